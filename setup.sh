@@ -12,7 +12,7 @@ packages=(
   # real-window tests
   xvfb xauth xdotool openbox x11-utils x11-apps imagemagick procps
   # fonts for the label and the picture texts
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
   # picture pipeline
   povray povray-includes libjpeg-turbo-progs
 )

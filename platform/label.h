@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+
+#include "platform/click_reports.h"
+
+namespace zentik {
+
+// A bordered one-line text label that reports Click and DblClick and keeps all
+// mouse input over it to itself.
+class Label : public QLabel {
+public:
+    Label(const QString& text, QWidget* parent);
+
+    ClickReports clicks;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+}  // namespace zentik

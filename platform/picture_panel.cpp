@@ -1,0 +1,81 @@
+#include "platform/picture_panel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/pointer_state.h"
+
+namespace zentik {
+
+PicturePanel::PicturePanel(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);  // the classic 2-pixel sunken panel
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PicturePanel::SetPicture(const Picture& picture)
+{
+    picture_ = picture;
+    if (isVisible()) repaint(contentsRect());
+}
+
+void PicturePanel::SetShown(bool shown)
+{
+    if (shown == isVisibleTo(parentWidget())) return;
+    setVisible(shown);
+    if (shown) {
+        repaint();
+    } else if (parentWidget() != nullptr) {
+        parentWidget()->repaint(geometry());
+    }
+}
+
+void PicturePanel::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.end();
+    QFrame::paintEvent(event);
+    if (picture_.isNull()) return;
+    QPainter inside(this);
+    inside.setClipRect(contentsRect());
+    inside.drawPixmap(contentsRect().topLeft(), picture_);
+}
+
+void PicturePanel::mousePressEvent(QMouseEvent* event)
+{
+    clicks.Press(*event);
+}
+
+void PicturePanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    clicks.Release(*event, rect().contains(event->position().toPoint()));
+}
+
+void PicturePanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    clicks.DoubleClick(*event);
+}
+
+void PicturePanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!onMouseMove) return;
+    const QPointF inner = event->position() - QPointF(contentsRect().topLeft());
+    const float x = static_cast<float>(inner.x());
+    const float y = static_cast<float>(inner.y());
+    onMouseMove(ButtonState(*event), ShiftState(*event), x, y);
+}
+
+void PicturePanel::keyPressEvent(QKeyEvent* event)
+{
+    // Only keys that produce a character are reported; the rest do nothing.
+    const QString text = event->text();
+    if (text.isEmpty() || !onKeyPress) return;
+    const std::int16_t keyAscii = static_cast<std::int16_t>(text.at(0).unicode());
+    onKeyPress(keyAscii);
+}
+
+}  // namespace zentik

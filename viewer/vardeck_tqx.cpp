@@ -1,0 +1,182 @@
+#include "viewer/vardeck_tqx.h"
+
+#include <QCloseEvent>
+#include <QWindow>
+
+#include "platform/picture_decoding.h"
+#include "platform/placement.h"
+#include "platform/program_end.h"
+#include "platform/runtime_error.h"
+#include "viewer/key_commands.h"
+#include "viewer/layout.h"
+
+namespace zentik {
+
+const char* const kCaption =
+    "    Tolvaren Skyrill    Conventional Rotors / Parallel Crankshafts / Cardan Joints      "
+    "Use: SpaceBar + - / * mouse , .   ESC to Quit";
+const char* const kLabelText = " click here";
+
+namespace {
+
+constexpr QRgb kLabelBackground = 0x404040;
+constexpr double kLabelPointSize = 9.75;
+
+QFont LabelFont()
+{
+    QFont font;
+    // Liberation Sans keeps the widths of the classic sans-serif faces, so the text fits.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+    font.setPointSizeF(kLabelPointSize);
+    font.setBold(true);
+    return font;
+}
+
+QString PicturePath(int number)
+{
+    return QStringLiteral(":/frames/image%1.jpg").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+// Which control each holder lies in: the panel that shows its picture.
+enum class HolderParent { Window, Picture1, Picture2 };
+
+HolderParent ParentOfImage(int number)
+{
+    if (number >= 22) return HolderParent::Window;
+    if ((number >= 10 && number <= 18) || number == 21) return HolderParent::Picture2;
+    return HolderParent::Picture1;
+}
+
+}  // namespace
+
+Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation)
+    : CaptionedWindow(QString::fromLatin1(kCaption), layout::kClientArea),
+      onFirstActivation_(std::move(onFirstActivation)),
+      picture1_(new PicturePanel(&ClientArea())),
+      picture2_(new PicturePanel(picture1_)),
+      label1_(new Label(QString::fromLatin1(kLabelText), picture2_))
+{
+    picture1_->setGeometry(layout::kPicture1);
+    PlaceInside(*picture2_, *picture1_, layout::kPicture2);
+    picture2_->hide();
+    PlaceInside(*label1_, *picture2_, layout::kLabel1);
+    label1_->setFont(LabelFont());
+    QPalette labelColours = label1_->palette();
+    labelColours.setColor(QPalette::Window, QColor(kLabelBackground));
+    // Stands in for the colour of the active window's border.
+    labelColours.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::Button));
+    label1_->setPalette(labelColours);
+
+    CreateImages();
+    WireEvents();
+
+    setTabOrder(picture1_, picture2_);
+    picture1_->setFocus();
+}
+
+void Vardeck_TQX::CreateImages()
+{
+    std::vector<QString> paths;
+    for (int number = 1; number <= frame::kCount; ++number) paths.push_back(PicturePath(number));
+    std::vector<QImage> decoded = DecodePictures(paths);
+    for (int number = 1; number <= frame::kCount; ++number) {
+        QImage& image = decoded[static_cast<std::size_t>(number - 1)];
+        if (image.isNull()) {
+            RaiseRuntimeError(RuntimeErrorKind::InvalidPicture,
+                              QStringLiteral("Image%1 cannot be decoded from %2").arg(number).arg(PicturePath(number)));
+        }
+        QWidget* parent = &ClientArea();
+        switch (ParentOfImage(number)) {
+        case HolderParent::Window: parent = &ClientArea(); break;
+        case HolderParent::Picture1: parent = picture1_; break;
+        case HolderParent::Picture2: parent = picture2_; break;
+        }
+        auto* holder = new ImageHolder(Picture::fromImage(std::move(image)), parent);
+        if (parent != &ClientArea()) PlaceInside(*holder, *static_cast<QFrame*>(parent), holder->geometry());
+        images_[static_cast<std::size_t>(number - 1)] = holder;
+    }
+}
+
+void Vardeck_TQX::WireEvents()
+{
+    for (PicturePanel* panel : {picture1_, picture2_}) {
+        panel->clicks.onClick = [this] { NextView(); };
+        panel->clicks.onDblClick = [this] { QuitViewer(); };
+        panel->onKeyPress = [this](const std::int16_t& keyAscii) { HandleKeyPress(keyAscii); };
+    }
+    picture1_->onMouseMove = [this](std::int16_t, std::int16_t, const float& x, const float& y) {
+        TrackMouse(ReportingPanel::Picture1, x, y);
+    };
+    picture2_->onMouseMove = [this](std::int16_t, std::int16_t, const float& x, const float& y) {
+        TrackMouse(ReportingPanel::Picture2, x, y);
+    };
+    label1_->clicks.onClick = [this] { NextView(); };
+    label1_->clicks.onDblClick = [this] { QuitViewer(); };
+}
+
+bool Vardeck_TQX::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) StartOnce();
+    return CaptionedWindow::event(event);
+}
+
+void Vardeck_TQX::showEvent(QShowEvent* event)
+{
+    // Without a window manager nothing activates the window; being exposed on
+    // screen starts the program just the same.
+    if (windowHandle() != nullptr) windowHandle()->installEventFilter(this);
+    CaptionedWindow::showEvent(event);
+}
+
+bool Vardeck_TQX::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) StartOnce();
+    return CaptionedWindow::eventFilter(watched, event);
+}
+
+void Vardeck_TQX::StartOnce()
+{
+    if (started_) return;
+    started_ = true;
+    // Queued, so that the window finishes drawing itself before the loop takes over.
+    QMetaObject::invokeMethod(
+        this,
+        [this] { onFirstActivation_(*this); },
+        Qt::QueuedConnection);
+}
+
+void Vardeck_TQX::closeEvent(QCloseEvent* event)
+{
+    // A close request from the window system ends the program as Esc does.
+    event->accept();
+    QuitViewer();
+}
+
+void Vardeck_TQX::HandleKeyPress(const std::int16_t& keyAscii)
+{
+    if (HandleKey(state_, keyAscii) == KeyEffect::Quit) QuitViewer();
+}
+
+void Vardeck_TQX::TrackMouse(ReportingPanel panel, const float& x, const float& y)
+{
+    const std::optional<float> k = PacingCountAt(panel, x, y);
+    if (!k) {
+        RaiseRuntimeError(RuntimeErrorKind::FloatingPointFault,
+                          QStringLiteral("speed for pointer at %1, %2").arg(double{x}).arg(double{y}));
+    }
+    state_.k = *k;
+}
+
+void Vardeck_TQX::NextView()
+{
+    zentik::NextView(state_);
+}
+
+void Vardeck_TQX::QuitViewer()
+{
+    // Takes the window's drawing off the screen before the process goes.
+    hide();
+    EndProgram();
+}
+
+}  // namespace zentik
