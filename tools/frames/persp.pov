@@ -1,0 +1,20 @@
+// The device in perspective from below and in front, against the sky.
+#version 3.7;
+global_settings { assumed_gamma 1.0 max_trace_level 12 }
+#include "device.inc"
+#include "sky.inc"
+
+#declare CamPos = <-75, -88, -180>;
+camera {
+  location CamPos
+  look_at <24, 2, 0>
+  right x*image_width/image_height
+  angle 50
+}
+SkyWithClouds(<-0.35, 0.0, 0.94>, 0.72, 2.0, 0.14)
+
+light_source { <-900, 1200, -800>, rgb 1.05
+  area_light <300, 0, 0>, <0, 300, 0>, AreaN, AreaN adaptive 1 circular orient }
+light_source { <300, -700, -600>, rgb <0.45, 0.52, 0.62> shadowless }
+light_source { CamPos, rgb 0.18 shadowless }
+object { Device }
