@@ -36,9 +36,9 @@ done
 case "$mode" in
   full)    out=${out:-$repo/assets/frames} ;;
   preview) out=${out:-${TMPDIR:-/tmp}/zentik-frames-preview} ;;
-  smoke)   out=${out:-$(mktemp -d)} ;;
+  smoke)   out="" ;;
 esac
-mkdir -p "$out"
+[ -z "$out" ] || mkdir -p "$out"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zentik-frames.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -81,6 +81,13 @@ render_one() {
 export -f render_one
 export here work scale
 export quality_str="${quality[*]}"
+
+if [ "$mode" = smoke ]; then
+  # one picture of every scene file is enough to know it parses
+  for f in "$here"/*.pov; do
+    printf '%s 0 900 600 %s\n' "$(basename "$f")" "$(basename "$f" .pov)"
+  done > "$jobfile"
+fi
 
 start=$(date +%s)
 # the title scene is the slowest: start it first
