@@ -26,18 +26,19 @@ Pacing::Pacing(std::chrono::nanoseconds countLength, EventProcessing processEven
 
 std::int64_t Pacing::CountTo(double end) const
 {
+    const bool paced = countLength_ > std::chrono::nanoseconds::zero();
     const Clock::time_point start = Clock::now();
     // 64-bit, so that the counter passes every whole number up to any end a
     // single-precision k can hold.
     std::int64_t counter = 0;
     for (; static_cast<double>(counter) <= end; ++counter) {
-        if (counter % kCountsPerClockCheck == 0) {
+        if (paced && counter % kCountsPerClockCheck == 0) {
             SpinUntil(start + counter * countLength_);
         }
         // Keeps the optimiser from folding the run into one addition.
         asm volatile("" : "+r"(counter));
     }
-    SpinUntil(start + counter * countLength_);
+    if (paced) SpinUntil(start + counter * countLength_);
     return counter;
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+
+// Runs the real viewer (window, display loop, handlers) in a child process on
+// Qt's offscreen platform, puts scripted input into its event queue before
+// chosen event-processing points, and records what the panels showed at every
+// point. The child ends by the program's own end, a run-time error, or when the
+// script's budget of event-processing calls is spent.
+
+#include <QPointF>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "viewer/display_loop.h"
+
+namespace zentik::scripted {
+
+enum class Target { Picture1, Picture2, Label1 };
+
+struct Input {
+    enum class Kind { Click, DoubleClick, Press, Release, Move, Key };
+    Kind kind;
+    Target target = Target::Picture1;
+    QPointF at;          // pixels from the target's inner top-left corner
+    bool held = false;   // Move: left button held
+    char16_t key = 0;    // Key: the character typed
+};
+
+Input Click(Target target = Target::Picture1, QPointF at = {100, 100});
+Input DoubleClick(Target target = Target::Picture1, QPointF at = {100, 100});
+Input Key(char16_t character);
+Input Move(Target target, QPointF at, bool held = false);
+Input Press(Target target, QPointF at);
+Input Release(Target target, QPointF at);
+
+// Where an input goes in: the occurrence-th call (from 0) at that event point.
+using Moment = std::pair<EventPoint, int>;
+using Script = std::map<Moment, std::vector<Input>>;
+
+// What the window showed and held when an event-processing call began.
+struct Record {
+    EventPoint point;
+    int occurrence;
+    int picture1;  // frame table entry shown, -1 for none
+    int picture2;
+    bool picture2Visible;
+    double k;
+    int l, m, mm, n, gh;
+};
+
+enum class Ending { ProgramEnd, RuntimeError, ScriptSpent, Crashed };
+
+struct ViewerRun {
+    Ending ending;
+    std::vector<Record> records;
+    std::string errors;  // what the child wrote to stderr
+
+    // Records of the waits only: one per display block that ran.
+    std::vector<Record> Waits() const;
+};
+
+// Runs the viewer until it ends or maxCalls event-processing calls are made.
+ViewerRun RunScripted(const Script& script, int maxCalls);
+
+const char* Describe(Ending ending);
+
+}  // namespace zentik::scripted
