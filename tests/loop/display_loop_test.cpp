@@ -181,9 +181,10 @@ TEST(DisplayLoop, RunCommandsThroughTheWindow)
     EXPECT_EQ(phases, (std::vector<int>{1, 2, 4, 5, 5, 5, 4, 5, 3, 2, 1})) << run.errors;
 }
 
-TEST(DisplayLoop, EscapeOrDoubleClickDuringAWaitEndsTheProgramThere)
+TEST(DisplayLoop, QuittingDuringAWaitEndsTheProgramThere)
 {
-    for (const Input& quit : {Key(27), DoubleClick(Target::Picture2), DoubleClick(Target::Label1, kOnLabel)}) {
+    for (const Input& quit :
+         {Key(27), DoubleClick(Target::Picture2), DoubleClick(Target::Label1, kOnLabel), CloseRequest()}) {
         const ViewerRun run = RunScripted({{DuringWait(2), {quit, Key(' ')}}}, 20);
         EXPECT_EQ(run.ending, Ending::ProgramEnd) << Describe(run.ending) << run.errors;
         EXPECT_EQ(run.Waits().size(), 3u);

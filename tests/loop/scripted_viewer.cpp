@@ -1,6 +1,7 @@
 #include "tests/loop/scripted_viewer.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
@@ -73,6 +74,7 @@ void Post(Vardeck_TQX& window, const Input& input)
     case Input::Kind::Move:
         PostMouse(window, QEvent::MouseMove, at, Qt::NoButton, input.held ? Qt::LeftButton : Qt::NoButton);
         break;
+    case Input::Kind::CloseRequest: QCoreApplication::postEvent(&window, new QCloseEvent); break;
     case Input::Kind::Key: {
         const QString text(QChar(input.key));
         QCoreApplication::postEvent(window.windowHandle(),
@@ -150,6 +152,8 @@ Input DoubleClick(Target target, QPointF at) { return MouseInput(Input::Kind::Do
 Input Move(Target target, QPointF at, bool held) { return MouseInput(Input::Kind::Move, target, at, held); }
 Input Press(Target target, QPointF at) { return MouseInput(Input::Kind::Press, target, at); }
 Input Release(Target target, QPointF at) { return MouseInput(Input::Kind::Release, target, at); }
+
+Input CloseRequest() { return Input{Input::Kind::CloseRequest}; }
 
 Input Key(char16_t character)
 {

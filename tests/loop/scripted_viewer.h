@@ -20,7 +20,7 @@ namespace zentik::scripted {
 enum class Target { Picture1, Picture2, Label1 };
 
 struct Input {
-    enum class Kind { Click, DoubleClick, Press, Release, Move, Key };
+    enum class Kind { Click, DoubleClick, Press, Release, Move, Key, CloseRequest };
     Kind kind;
     Target target = Target::Picture1;
     QPointF at;          // pixels from the target's inner top-left corner
@@ -34,6 +34,7 @@ Input Key(char16_t character);
 Input Move(Target target, QPointF at, bool held = false);
 Input Press(Target target, QPointF at);
 Input Release(Target target, QPointF at);
+Input CloseRequest();  // from the window system, as a window manager sends it
 
 // Where an input goes in: the occurrence-th call (from 0) at that event point.
 using Moment = std::pair<EventPoint, int>;
