@@ -5,7 +5,7 @@ global_settings { assumed_gamma 1.0 max_trace_level 12 }
 
 #declare BladeTex = texture { pigment { rgb <0.05, 0.62, 0.55> } finish { ambient 0 diffuse 0.75 specular 0.45 roughness 0.01 } }
 #declare HeadTex  = texture { pigment { rgb 0.92 } finish { ambient 0 diffuse 0.75 specular 0.4 roughness 0.01 } }
-#declare HousingTex = texture { pigment { rgbf <0.70, 0.86, 1.0, 0.7> } finish { ambient 0 diffuse 0.35 specular 0.7 roughness 0.008 } }
+#declare HousingTex = texture { pigment { rgbf <0.72, 0.87, 1.0, 0.35> } finish { ambient 0.1 diffuse 0.6 specular 0.7 roughness 0.008 } }
 #include "device.inc"
 #include "studio.inc"
 

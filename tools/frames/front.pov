@@ -2,7 +2,8 @@
 #version 3.7;
 global_settings { assumed_gamma 1.0 max_trace_level 12 }
 
-#declare T_White = texture { pigment { rgb 0.92 } finish { ambient 0 diffuse 0.75 specular 0.4 roughness 0.01 } }
+// a little glow keeps the undersides of the white parts white
+#declare T_White = texture { pigment { rgb 0.92 } finish { ambient 0.22 diffuse 0.65 specular 0.4 roughness 0.01 } }
 #declare BladeTex = T_White;
 #declare HeadTex  = T_White;
 #declare HousingTex = T_White;

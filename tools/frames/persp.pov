@@ -4,14 +4,14 @@ global_settings { assumed_gamma 1.0 max_trace_level 12 }
 #include "device.inc"
 #include "sky.inc"
 
-#declare CamPos = <-75, -88, -180>;
+#declare CamPos = <-100, -86, -168>;
 camera {
   location CamPos
-  look_at <24, 2, 0>
+  look_at <26, 3, 0>
   right x*image_width/image_height
   angle 50
 }
-SkyWithClouds(<-0.35, 0.0, 0.94>, 0.72, 2.0, 0.14)
+SkyWithClouds(<0.16, 0.07, 0.98>, 0.93, 2.5, 0.12)
 
 light_source { <-900, 1200, -800>, rgb 1.05
   area_light <300, 0, 0>, <0, 300, 0>, AreaN, AreaN adaptive 1 circular orient }

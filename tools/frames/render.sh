@@ -69,8 +69,11 @@ jobfile=$work/jobs
 render_one() {
   local scene=$1 phase=$2 w=$3 h=$4 name=$5
   local log=$work/$name.log
+  # the title scene takes longest; it gets every core, the others one each
+  local threads=1
+  [ "$scene" != title.pov ] || threads=$jobs
   if ! (cd "$here" && povray -D -V +I"$scene" +O"$work/$name.png" +FN \
-          +W$((w / scale)) +H$((h / scale)) +WT1 "${quality[@]}" \
+          +W$((w / scale)) +H$((h / scale)) +WT$threads "${quality[@]}" \
           Declare=PHASE="$phase") >"$log" 2>&1; then
     echo "render.sh: $scene (phase $phase) failed:" >&2
     grep -iE 'error|line [0-9]+' "$log" >&2 || tail -20 "$log" >&2
@@ -79,7 +82,7 @@ render_one() {
   [ -s "$work/$name.png" ] || { echo "render.sh: $scene gave no picture" >&2; return 1; }
 }
 export -f render_one
-export here work scale
+export here work scale jobs
 export quality_str="${quality[*]}"
 
 if [ "$mode" = smoke ]; then

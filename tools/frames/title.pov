@@ -6,26 +6,28 @@ global_settings { assumed_gamma 1.0 max_trace_level 12 }
 #include "sky.inc"
 
 camera {
-  location <0, -100, -1000>
-  look_at <0, 0, 0>
+  location <0, -150, -900>
+  look_at <0, -20, 0>
   right x*image_width/image_height
-  angle 40
+  angle 46
 }
-SkyWithClouds(<0, -1, 0>, 0.03, 6, 0.12)
+SkyWithClouds(<0, -1, 0>, 0.0, 3.5, 0.15)
 
 light_source { <-3000, 4000, -3000>, rgb 1.1
   area_light <600, 0, 0>, <0, 600, 0>, AreaN, AreaN adaptive 1 circular orient }
-light_source { <2000, -1500, -3000>, rgb <0.40, 0.46, 0.58> shadowless }
+light_source { <2000, -1500, -3000>, rgb <0.30, 0.36, 0.48> shadowless }
+light_source { <3000, 3000, -1000>, rgb <0.16, 0.20, 0.30> shadowless }   // blue sky overhead
 
 #declare GripL = <-37, GripY, -4>;
 #declare GripR = < 37, GripY, -4>;
 
-// a figure hanging upright below its device
-#macro Hanging(Phase, Place)
+// a figure hanging upright below its device; Knees: how far they are drawn up
+#macro Hanging(Phase, Knees, Place)
   union {
     object { MakeDevice(Phase) }
     Mannequin(transform { translate <0, -92, 3> }, GripL, GripR, <1, 0.1, 0.8>,
-              <0.05, -1, -0.12>, <0, -1, 0.22>, <-0.03, -1, -0.2>, <0, -1, 0.1>)
+              <0.05, -1, -0.12 - Knees>, <0, -1, 0.22 + Knees>,
+              <-0.03, -1, -0.2 - 0.6*Knees>, <0, -1, 0.1 + 0.6*Knees>)
     transform { Place }
   }
 #end
@@ -42,7 +44,7 @@ light_source { <2000, -1500, -3000>, rgb <0.40, 0.46, 0.58> shadowless }
   }
 #end
 
-Level(10, transform { rotate y*-62 translate <-230, 180, 0> })
-Level(55, transform { rotate y*-58 translate <80, 190, 60> })
-Hanging(100, transform { rotate y*-35 translate <-150, 20, 20> })
-Hanging(140, transform { rotate y*-25 translate <150, 40, 120> })
+Level(10, transform { rotate y*-62 translate <-225, 185, 40> })
+Level(55, transform { rotate y*-58 translate <95, 200, 90> })
+Hanging(100, 0, transform { rotate y*-35 translate <-140, 25, 0> })
+Hanging(140, 0.45, transform { rotate y*-25 translate <120, 40, 40> })
