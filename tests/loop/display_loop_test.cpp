@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,9 @@ std::vector<Shown> ShownInWaits(const ViewerRun& run)
 
 std::string Print(const std::vector<Shown>& shown)
 {
-    std::string text;
-    for (const Shown& s : shown) text += "(" + std::to_string(s.picture1) + "," + std::to_string(s.picture2) + ") ";
-    return text;
+    std::ostringstream text;
+    for (const Shown& s : shown) text << "(" << s.picture1 << "," << s.picture2 << ") ";
+    return text.str();
 }
 
 #define EXPECT_SHOWN(run, ...)                                            \
@@ -157,7 +158,7 @@ TEST(DisplayLoop, KeysTakeEffectOnTheNextPass)
         {u'7', {4, 13}}, {u'=', {4, 13}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("key ") + static_cast<char>(c.key));
+        SCOPED_TRACE(::testing::Message() << "key " << static_cast<int>(c.key));
         const ViewerRun run = RunScripted({{DuringWait(2), {Key(c.key)}}}, 10);
         const std::vector<Shown> shown = ShownInWaits(run);
         ASSERT_GE(shown.size(), 4u) << run.errors;

@@ -21,9 +21,9 @@ enum class Target { Picture1, Picture2, Label1 };
 
 struct Input {
     enum class Kind { Click, DoubleClick, Press, Release, Move, Key, CloseRequest };
-    Kind kind;
+    Kind kind{};
     Target target = Target::Picture1;
-    QPointF at;          // pixels from the target's inner top-left corner
+    QPointF at{};        // pixels from the target's inner top-left corner
     bool held = false;   // Move: left button held
     char16_t key = 0;    // Key: the character typed
 };
