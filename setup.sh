@@ -10,7 +10,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
   # real-window tests
-  xvfb xauth xdotool openbox x11-utils x11-apps imagemagick procps
+  xvfb xauth xdotool openbox x11-utils x11-apps imagemagick procps libx11-dev libxext-dev
   # fonts for the label and the picture texts
   fonts-dejavu-core fonts-liberation2
   # picture pipeline

@@ -1,0 +1,219 @@
+#include "viewer_session.h"
+
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+constexpr milliseconds kWindowLimit{20000};
+
+std::string TestName()
+{
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) {
+        if (c == '/') c = '-';
+    }
+    return name;
+}
+
+}  // namespace
+
+std::unique_ptr<FrameSet> ViewerTest::frames_;
+
+int PhaseStep(int from, int to, int cycle)
+{
+    const int ahead = ((to - from) % cycle + cycle) % cycle;
+    return ahead * 2 <= cycle ? ahead : ahead - cycle;
+}
+
+void ViewerTest::SetUpTestSuite()
+{
+    if (!frames_) frames_ = std::make_unique<FrameSet>(E2E_FRAMES_DIR);
+}
+
+std::string ViewerTest::Caption()
+{
+    return "    Tolvaren Skyrill    Conventional Rotors / Parallel Crankshafts / Cardan Joints      "
+           "Use: SpaceBar + - / * mouse , .   ESC to Quit";
+}
+
+bool ViewerTest::Launch(XSession::Manager manager)
+{
+    logDir_ = std::string(E2E_OUTPUT_DIR) + "/logs/" + TestName();
+    std::filesystem::create_directories(logDir_);
+    try {
+        x_ = std::make_unique<XSession>(manager, logDir_);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "no X server for the test: " << error.what();
+        return false;
+    }
+    // Start with the pointer off the window, so that no movement sets the speed.
+    x_->Xdotool({"mousemove", "0", "0"});
+    ChildProcess::Options options;
+    options.env = x_->Environment();
+    options.outputFile = logDir_ + "/zentik.log";
+    viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{E2E_VIEWER}, options);
+
+    const Clock::time_point deadline = Clock::now() + kWindowLimit;
+    while (Clock::now() < deadline) {
+        const std::vector<WindowId> windows = x_->VisibleWindowsOf(viewer_->Pid());
+        if (!windows.empty()) {
+            window_ = windows.front();
+            geometry_ = x_->Geometry(window_);
+            return true;
+        }
+        if (!viewer_->Running()) {
+            ADD_FAILURE() << "the program ended before showing a window; its output:\n" << ReadFile(options.outputFile);
+            return false;
+        }
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    ADD_FAILURE() << "no window of the program appeared; its output:\n" << ReadFile(options.outputFile);
+    return false;
+}
+
+void ViewerTest::TearDown()
+{
+    if (HasFailure() && x_) {
+        const std::string path = SaveFailure(x_->GrabScreen(), "screen at the end");
+        std::cout << "program output: " << logDir_ << "/zentik.log\n";
+        (void)path;
+    }
+    viewer_.reset();
+    x_.reset();
+}
+
+Shown ViewerTest::Sample()
+{
+    lastCapture_ = x_->Grab(geometry_);
+    return frames_->Read(lastCapture_);
+}
+
+std::string ViewerTest::SaveFailure(const QImage& image, const std::string& what)
+{
+    const std::string folder = std::string(E2E_OUTPUT_DIR) + "/failures";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + TestName() + "-" + std::to_string(++saved_) + ".png";
+    image.save(QString::fromStdString(path));
+    std::cout << "screenshot (" << what << "): " << path << "\n";
+    return path;
+}
+
+std::optional<Shown> ViewerTest::WaitFor(const std::function<bool(const Shown&)>& condition, milliseconds limit,
+                                         const std::string& what)
+{
+    const Clock::time_point deadline = Clock::now() + limit;
+    Shown shown;
+    do {
+        shown = Sample();
+        if (condition(shown)) return shown;
+    } while (Clock::now() < deadline);
+    const std::string path = SaveFailure(lastCapture_, what);
+    ADD_FAILURE() << "waited " << limit.count() << " ms for " << what << "; last seen: " << shown.Describe()
+                  << "; screenshot " << path;
+    return std::nullopt;
+}
+
+std::optional<Shown> ViewerTest::WaitForScene(Scene scene, milliseconds limit)
+{
+    Shown wanted;
+    wanted.scene = scene;
+    wanted.label = scene == Scene::Perspective || scene == Scene::Explanation;
+    return WaitFor([scene](const Shown& s) { return s.scene == scene; }, limit, "the " + wanted.Describe());
+}
+
+bool ViewerTest::Holds(const std::function<bool(const Shown&)>& condition, milliseconds duration,
+                       const std::string& what)
+{
+    const Clock::time_point end = Clock::now() + duration;
+    int recognised = 0;
+    while (Clock::now() < end) {
+        const Shown shown = Sample();
+        if (shown.scene == Scene::Unknown) continue;
+        ++recognised;
+        if (!condition(shown)) {
+            const std::string path = SaveFailure(lastCapture_, what);
+            ADD_FAILURE() << "expected " << what << " for " << duration.count() << " ms, but saw " << shown.Describe()
+                          << "; screenshot " << path;
+            return false;
+        }
+    }
+    if (recognised == 0) {
+        const std::string path = SaveFailure(lastCapture_, what);
+        ADD_FAILURE() << "nothing recognisable on screen while checking " << what << "; screenshot " << path;
+        return false;
+    }
+    return true;
+}
+
+std::vector<Shown> ViewerTest::Changes(int changes, milliseconds limit)
+{
+    return ChangesUntil([changes](const std::vector<Shown>& seen) { return static_cast<int>(seen.size()) > changes; },
+                        limit);
+}
+
+std::vector<Shown> ViewerTest::ChangesUntil(const std::function<bool(const std::vector<Shown>&)>& enough,
+                                            milliseconds limit)
+{
+    std::vector<Shown> seen;
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (Clock::now() < deadline && !enough(seen)) {
+        const Shown shown = Sample();
+        if (shown.scene == Scene::Unknown) continue;
+        if (seen.empty() || !seen.back().SameAs(shown)) seen.push_back(shown);
+    }
+    return seen;
+}
+
+double ViewerTest::PerspectiveRate(milliseconds duration)
+{
+    std::optional<Shown> last;
+    std::optional<Clock::time_point> first;
+    int changes = 0;
+    const Clock::time_point limit = Clock::now() + duration * 3;
+    Clock::time_point end = limit;
+    while (Clock::now() < end) {
+        const Shown shown = Sample();
+        if (shown.scene != Scene::Perspective) continue;
+        if (last && !last->SameAs(shown)) {
+            if (!first) {
+                first = Clock::now();
+                end = std::min(limit, *first + duration);
+            } else {
+                ++changes;
+            }
+        }
+        last = shown;
+    }
+    if (!first) return 0.0;
+    const double seconds = std::chrono::duration<double>(Clock::now() - *first).count();
+    return changes / seconds;
+}
+
+void ViewerTest::Key(const std::string& keysym)
+{
+    EXPECT_EQ(x_->Xdotool({"key", keysym}), 0) << "xdotool could not press " << keysym;
+}
+
+void ViewerTest::MoveTo(QPoint client)
+{
+    const QPoint screen = geometry_.topLeft() + place::kClient + client;
+    EXPECT_EQ(x_->Xdotool({"mousemove", std::to_string(screen.x()), std::to_string(screen.y())}), 0);
+}
+
+void ViewerTest::ClickAt(QPoint client)
+{
+    MoveTo(client);
+    EXPECT_EQ(x_->Xdotool({"click", "1"}), 0);
+}
+
+void ViewerTest::DoubleClickAt(QPoint client)
+{
+    MoveTo(client);
+    EXPECT_EQ(x_->Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+}
+
+}  // namespace e2e

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "screen_reading.h"
+#include "x_session.h"
+
+namespace e2e {
+
+// Places inside the client area where the pointer goes, and what speed the
+// program takes from each: k = 30 * X * Y from Picture1's inner corner.
+namespace spot {
+constexpr QPoint kPicture1Ordinary{202, 168};     // inner 200, 166: about the start speed
+constexpr QPoint kPicture1Slow{402, 252};         // inner 400, 250: three times the start wait
+constexpr QPoint kPicture1TopRow{450, 2};         // inner row 0: no wait at all
+constexpr QPoint kPicture2NearCorner{505, 353};   // inset, inner 5, 5
+constexpr QPoint kBottomRight{896, 560};          // inset, right of the label: the slowest speeds
+constexpr QPoint kLabel{852, 584};
+}  // namespace spot
+
+// One phase step from one phase to another in a cycle, as a signed distance:
+// +1 forward, -1 back.
+int PhaseStep(int from, int to, int cycle);
+
+// A test that starts its own X server and the program on it, drives it with
+// xdotool and reads what it shows from the screen.
+class ViewerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void TearDown() override;
+
+    // Starts the X server, the window manager and the program, and finds the
+    // program's window. Records a failure and returns false when any of it fails.
+    bool Launch(XSession::Manager manager);
+
+    Shown Sample();
+    // Samples until the condition holds or the limit passes.
+    std::optional<Shown> WaitFor(const std::function<bool(const Shown&)>& condition, milliseconds limit,
+                                 const std::string& what);
+    std::optional<Shown> WaitForScene(Scene scene, milliseconds limit = milliseconds(5000));
+    // Every recognised sample for the whole duration meets the condition.
+    bool Holds(const std::function<bool(const Shown&)>& condition, milliseconds duration, const std::string& what);
+    // The recognised scenes in the order they appear, each change once, until
+    // `changes` changes were seen or the limit passed.
+    std::vector<Shown> Changes(int changes, milliseconds limit);
+    std::vector<Shown> ChangesUntil(const std::function<bool(const std::vector<Shown>&)>& enough, milliseconds limit);
+    // Phase changes of the perspective view per second over the duration,
+    // counted from the first change on.
+    double PerspectiveRate(milliseconds duration);
+
+    void Key(const std::string& keysym);
+    void MoveTo(QPoint client);
+    void ClickAt(QPoint client);
+    void DoubleClickAt(QPoint client);
+
+    // Saves a capture under the build's failure folder and returns its path.
+    std::string SaveFailure(const QImage& image, const std::string& what);
+
+    static std::string Caption();
+    std::string LogDir() const { return logDir_; }
+
+    std::unique_ptr<XSession> x_;
+    std::unique_ptr<ChildProcess> viewer_;
+    WindowId window_ = 0;
+    QRect geometry_;
+    QImage lastCapture_;
+    static std::unique_ptr<FrameSet> frames_;
+
+private:
+    std::string logDir_;
+    int saved_ = 0;
+};
+
+}  // namespace e2e

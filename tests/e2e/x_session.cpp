@@ -1,0 +1,289 @@
+#include "x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+constexpr milliseconds kServerStartLimit{20000};
+constexpr milliseconds kManagerStartLimit{20000};
+
+// Requests on windows that vanish meanwhile are expected; never abort on them.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// Reads the display number that Xvfb writes once it accepts connections.
+std::optional<int> ReadDisplayNumber(int fd, ChildProcess& server)
+{
+    std::string text;
+    const Clock::time_point deadline = Clock::now() + kServerStartLimit;
+    while (Clock::now() < deadline && server.Running()) {
+        pollfd watch{fd, POLLIN, 0};
+        if (poll(&watch, 1, 50) <= 0) continue;
+        char buffer[32];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.find('\n') != std::string::npos) return std::stoi(text);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct XSession::Shm {
+    XShmSegmentInfo info{};
+    bool attached = false;
+};
+
+XSession::XSession(Manager manager, const std::string& logDir)
+{
+    XSetErrorHandler(IgnoreXError);
+    StartServer(logDir);
+    if (manager == Manager::Openbox) StartOpenbox(logDir);
+}
+
+XSession::~XSession()
+{
+    if (display_ != nullptr) {
+        if (shm_ && shm_->attached) {
+            XShmDetach(display_, &shm_->info);
+            XSync(display_, False);
+        }
+        XCloseDisplay(display_);
+    }
+    if (shm_ && shm_->info.shmaddr != nullptr) shmdt(shm_->info.shmaddr);
+    manager_.reset();
+    server_.reset();
+}
+
+void XSession::StartServer(const std::string& logDir)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
+    const std::string log = logDir + "/xvfb.log";
+    const std::string screen = std::to_string(kScreenSize.width()) + "x" + std::to_string(kScreenSize.height()) + "x24";
+    ChildProcess::Options options;
+    options.outputFile = log;
+    options.keepFds = {fds[1]};
+    try {
+        server_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
+                                     screen},
+            options);
+    } catch (const std::exception&) {
+        close(fds[0]);
+        close(fds[1]);
+        throw;
+    }
+    close(fds[1]);
+    const std::optional<int> number = ReadDisplayNumber(fds[0], *server_);
+    close(fds[0]);
+    if (!number) {
+        server_->Stop();
+        throw std::runtime_error("Xvfb could not start (is the xvfb package installed?); its output:\n" +
+                                 ReadFile(log));
+    }
+    displayName_ = ':';
+    displayName_ += std::to_string(*number);
+    display_ = XOpenDisplay(displayName_.c_str());
+    if (display_ == nullptr) throw std::runtime_error("cannot connect to the new X server " + displayName_);
+
+    shm_ = std::make_unique<Shm>();
+    if (XShmQueryExtension(display_)) {
+        const std::size_t bytes = static_cast<std::size_t>(kScreenSize.width()) * kScreenSize.height() * 4;
+        shm_->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (shm_->info.shmid >= 0) {
+            shm_->info.shmaddr = static_cast<char*>(shmat(shm_->info.shmid, nullptr, 0));
+            shm_->info.readOnly = False;
+            shm_->attached = shm_->info.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &shm_->info);
+            XSync(display_, False);
+            shmctl(shm_->info.shmid, IPC_RMID, nullptr);
+            if (shm_->info.shmaddr == reinterpret_cast<char*>(-1)) shm_->info.shmaddr = nullptr;
+        }
+    }
+}
+
+void XSession::StartOpenbox(const std::string& logDir)
+{
+    ChildProcess::Options options;
+    options.env = Environment();
+    options.outputFile = logDir + "/openbox.log";
+    manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, options);
+    const Window root = DefaultRootWindow(display_);
+    const Clock::time_point deadline = Clock::now() + kManagerStartLimit;
+    while (Clock::now() < deadline) {
+        if (!CardinalProperty(root, "_NET_SUPPORTING_WM_CHECK").empty()) return;
+        if (!manager_->Running()) break;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    throw std::runtime_error("openbox did not take over the display; its output:\n" + ReadFile(options.outputFile));
+}
+
+EnvChanges XSession::Environment() const
+{
+    return {{"DISPLAY", displayName_},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"QT_QPA_PLATFORM", std::nullopt},
+            {"XAUTHORITY", std::nullopt}};
+}
+
+QImage XSession::Grab(const QRect& wanted)
+{
+    const QRect rect = wanted.intersected(QRect(QPoint(0, 0), kScreenSize));
+    const Window root = DefaultRootWindow(display_);
+    XImage* image = nullptr;
+    if (shm_->attached) {
+        image = XShmCreateImage(display_, DefaultVisual(display_, 0), 24, ZPixmap, shm_->info.shmaddr, &shm_->info,
+                                static_cast<unsigned>(rect.width()), static_cast<unsigned>(rect.height()));
+        if (image != nullptr && !XShmGetImage(display_, root, image, rect.x(), rect.y(), AllPlanes)) {
+            image->data = nullptr;
+            XDestroyImage(image);
+            image = nullptr;
+        }
+    } else {
+        image = XGetImage(display_, root, rect.x(), rect.y(), static_cast<unsigned>(rect.width()),
+                          static_cast<unsigned>(rect.height()), AllPlanes, ZPixmap);
+    }
+    if (image == nullptr) return {};
+    QImage result(rect.size(), QImage::Format_RGB32);
+    for (int y = 0; y < rect.height(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+        auto* to = reinterpret_cast<quint32*>(result.scanLine(y));
+        for (int x = 0; x < rect.width(); ++x) to[x] = from[x] | 0xff000000u;
+    }
+    if (shm_->attached) image->data = nullptr;
+    XDestroyImage(image);
+    return result;
+}
+
+std::vector<Window> XSession::VisibleWindowsOf(pid_t pid)
+{
+    std::vector<Window> found;
+    std::vector<Window> pending{DefaultRootWindow(display_)};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, window, &rootReturn, &parent, &children, &count)) continue;
+        for (unsigned i = 0; i < count; ++i) {
+            const Window child = children[i];
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display_, child, &attributes) || attributes.map_state != IsViewable) continue;
+            const std::vector<long> owner = CardinalProperty(child, "_NET_WM_PID");
+            if (!owner.empty() && owner.front() == pid) {
+                found.push_back(child);
+            } else if (window == DefaultRootWindow(display_)) {
+                pending.push_back(child);  // a window manager's frame: look one level down
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    return found;
+}
+
+QRect XSession::Geometry(Window window)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) return {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+std::optional<std::string> XSession::Utf8Property(Window window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 4096, False, AnyPropertyType,
+                           &type, &format, &items, &after, &data) != Success ||
+        data == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text;
+    if (format == 8 && (type == utf8 || type == XA_STRING)) text = std::string(reinterpret_cast<char*>(data), items);
+    XFree(data);
+    return text;
+}
+
+std::vector<long> XSession::CardinalProperty(Window window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 64, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data) != Success ||
+        data == nullptr) {
+        return values;
+    }
+    if (format == 32) {
+        const auto* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + items);
+    }
+    XFree(data);
+    return values;
+}
+
+SizeHints XSession::NormalHints(Window window)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    SizeHints result;
+    if (!XGetWMNormalHints(display_, window, &hints, &supplied)) return result;
+    if (hints.flags & PMinSize) result.min = QSize(hints.min_width, hints.min_height);
+    if (hints.flags & PMaxSize) result.max = QSize(hints.max_width, hints.max_height);
+    return result;
+}
+
+void XSession::RequestClose(Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // the request comes from a pager or task bar
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display_);
+}
+
+int XSession::Xdotool(const std::vector<std::string>& args)
+{
+    return XdotoolOutput(args).exitCode;
+}
+
+CommandResult XSession::XdotoolOutput(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunCommand(argv, Environment());
+}
+
+}  // namespace e2e

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+struct _XDisplay;
+
+namespace e2e {
+
+// An X window id.
+using WindowId = unsigned long;
+
+constexpr QSize kScreenSize{1280, 1024};
+
+// The size hints a window gives the window manager, as far as the suite reads them.
+struct SizeHints {
+    std::optional<QSize> min;
+    std::optional<QSize> max;
+};
+
+// A private X server (Xvfb on a free display number) with an optional window
+// manager, and a client connection to it for reading the screen and windows.
+class XSession {
+public:
+    enum class Manager { Absent, Openbox };
+
+    // Fails with a message (std::runtime_error) when the server cannot start.
+    XSession(Manager manager, const std::string& logDir);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    const std::string& DisplayName() const { return displayName_; }
+    // What a program on this server needs in its environment.
+    EnvChanges Environment() const;
+
+    // Reads a rectangle of the screen as it is shown, in root coordinates.
+    QImage Grab(const QRect& rect);
+    QImage GrabScreen() { return Grab(QRect(QPoint(0, 0), kScreenSize)); }
+
+    // Top-level windows of a process that are mapped, found through _NET_WM_PID.
+    std::vector<WindowId> VisibleWindowsOf(pid_t pid);
+    QRect Geometry(WindowId window);  // outer rectangle in root coordinates
+    std::optional<std::string> Utf8Property(WindowId window, const char* name);
+    std::vector<long> CardinalProperty(WindowId window, const char* name);
+    SizeHints NormalHints(WindowId window);
+    // Asks the window manager to close the window, as a pager or task bar does.
+    void RequestClose(WindowId window);
+
+    // xdotool with this server's display; returns its exit code.
+    int Xdotool(const std::vector<std::string>& args);
+    CommandResult XdotoolOutput(const std::vector<std::string>& args);
+
+private:
+    void StartServer(const std::string& logDir);
+    void StartOpenbox(const std::string& logDir);
+
+    std::string displayName_;
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> manager_;
+    _XDisplay* display_ = nullptr;
+    struct Shm;
+    std::unique_ptr<Shm> shm_;
+};
+
+}  // namespace e2e
