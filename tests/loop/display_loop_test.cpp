@@ -86,7 +86,7 @@ TEST(DisplayLoop, StepKeysAndMovesDuringTheStartupDelayLeaveNoTrace)
 {
     const ViewerRun run = RunScripted({{kDuringStartup, {Key('-'), Key('/'), Move(Target::Picture1, {3, 4})}}}, 3);
     ASSERT_EQ(run.Waits().size(), 1u) << run.errors;
-    const Record& first = run.Waits().front();
+    const Record first = run.Waits().front();
     EXPECT_EQ(first.k, 1000000);
     EXPECT_EQ(first.l, 1);
     EXPECT_EQ(first.n, 1);
