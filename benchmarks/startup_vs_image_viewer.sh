@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Start-up side by side with an image viewer: from process start until the
+# title scene is completely on the screen, for the program and for feh opening
+# the same picture, alternating, on a private Xvfb with openbox. Then the
+# program's peak resident memory a few seconds after start, feh's beside it.
+#
+#   benchmarks/startup_vs_image_viewer.sh [BUILD_DIR] [RUNS]
+#
+# BUILD_DIR (default build/default) must hold zentik and startup_probe:
+#   cmake --build --preset default --target zentik startup_probe
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$repo/build/default}" && pwd)
+runs=${2:-20}
+memory_runs=3
+hold_seconds=3
+title="$repo/assets/frames/image19.jpg"
+zentik="$build/viewer/zentik"
+probe="$build/benchmarks/startup_probe"
+
+for f in "$zentik" "$probe"; do
+  [ -x "$f" ] || { echo "missing $f; build it: cmake --build $build --target zentik startup_probe" >&2; exit 1; }
+done
+command -v feh >/dev/null || { echo "needs feh: run ./setup.sh" >&2; exit 1; }
+if [ "$title" -nt "$zentik" ]; then
+  echo "note: $title is newer than $zentik; rebuild if the picture changed, or the probe will not find it" >&2
+fi
+
+# shellcheck source=private_x.sh
+source "$repo/benchmarks/private_x.sh"
+trap stop_private_x EXIT
+start_private_x
+export QT_QPA_PLATFORM=xcb
+results=$(mktemp -d)
+trap 'stop_private_x; rm -rf "$results"' EXIT
+
+probe_once() {  # name, probe options..., -- command...
+  local name=$1; shift
+  local line
+  line=$("$probe" "$@" 2>>"$results/$name.log") || { echo "$name: probe failed, see below" >&2; cat "$results/$name.log" >&2; exit 1; }
+  echo "$line" >>"$results/$name.lines"
+  sed -n 's/.*startup_ms=\([0-9.]*\).*/\1/p' <<<"$line" >>"$results/$name.ms"
+}
+run_zentik() { probe_once zentik "$@" "$title" -- "$zentik"; }
+run_feh() { probe_once feh "$@" "$title" -- feh "$title"; }
+
+echo "display $DISPLAY, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each after one warm-up"
+run_zentik; run_feh
+: >"$results/zentik.ms"; : >"$results/feh.ms"
+for i in $(seq "$runs"); do
+  if (( i % 2 )); then run_zentik; run_feh; else run_feh; run_zentik; fi
+done
+
+summary() {  # name: median and 95th percentile (nearest rank) in ms
+  sort -n "$results/$1.ms" | awk -v name="$1" '
+    { v[NR] = $1 }
+    END {
+      median = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      r = int(0.95 * NR + 0.999999); if (r < 1) r = 1
+      printf "%-7s start-up to title on screen: median %7.1f ms  p95 %7.1f ms  min %7.1f  max %7.1f  (n=%d)\n",
+             name, median, v[r], v[1], v[NR], NR
+    }'
+}
+summary zentik
+summary feh
+
+for i in $(seq "$memory_runs"); do
+  run_zentik --hold "$hold_seconds"
+  run_feh --hold "$hold_seconds"
+done
+for name in zentik feh; do
+  printf '%-7s peak RSS %s s after the picture appeared, KiB: %s\n' "$name" "$hold_seconds" \
+    "$(tail -n "$memory_runs" "$results/$name.lines" | sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' | tr '\n' ' ')"
+done
