@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,23 +10,45 @@
 namespace {
 
 QtMessageHandler defaultMessageHandler = nullptr;
+bool windowSystemUp = false;
+QStringList heldPlatformMessages;
 
-// Qt ends with an abort when it cannot reach a display; say so plainly and
-// exit instead of dumping core.
-void ReportFatal(QtMsgType type, const QMessageLogContext& context, const QString& message)
+// Until the window system is up, Qt's platform messages are held back: if it
+// cannot come up, Qt aborts with advice that does not apply here, so say plainly
+// what failed and exit instead of dumping core.
+void ReportMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
+        if (!windowSystemUp && QByteArray(context.category).startsWith("qt.qpa")) {
+            heldPlatformMessages << message;
+            return;
+        }
         defaultMessageHandler(type, context, message);
         return;
     }
-    std::fprintf(stderr, "zentik: %s\n", message.toLocal8Bit().constData());
-    std::fprintf(stderr, "zentik: cannot open the window; is a display available (DISPLAY)?\n");
+    const QString reason = heldPlatformMessages.isEmpty() ? message : heldPlatformMessages.first();
+    std::fprintf(stderr, "zentik: cannot open the window: %s\n", reason.toLocal8Bit().constData());
     std::_Exit(EXIT_FAILURE);
+}
+
+void ReleaseHeldMessages()
+{
+    windowSystemUp = true;
+    for (const QString& message : std::as_const(heldPlatformMessages)) {
+        defaultMessageHandler(QtWarningMsg, QMessageLogContext(), message);
+    }
+    heldPlatformMessages.clear();
+}
+
+bool NoDisplayNamed()
+{
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 void PreferX11OnWayland()
 {
-    // Centring and the caption bar's settings hold only under X11.
+    // Centring holds only under X11.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         !qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -36,9 +59,14 @@ void PreferX11OnWayland()
 
 int main(int argc, char* argv[])
 {
-    defaultMessageHandler = qInstallMessageHandler(ReportFatal);
+    if (NoDisplayNamed()) {
+        std::fprintf(stderr, "zentik: cannot open the window: no display (DISPLAY is not set)\n");
+        return EXIT_FAILURE;
+    }
+    defaultMessageHandler = qInstallMessageHandler(ReportMessage);
     PreferX11OnWayland();
     QApplication app(argc, argv);
+    ReleaseHeldMessages();
     QApplication::setApplicationName(QStringLiteral(ZENTIK_NAME));
     QApplication::setApplicationVersion(QStringLiteral(ZENTIK_VERSION));
     QApplication::setOrganizationName(QStringLiteral(ZENTIK_COMPANY));
