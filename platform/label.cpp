@@ -4,28 +4,13 @@
 
 namespace zentik {
 
-Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent)
+Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent), clicks(*new ClickReports(*this))
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setAutoFillBackground(true);
     // Moves are taken, and dropped, here so that they never reach the panel below.
     setMouseTracking(true);
-}
-
-void Label::mousePressEvent(QMouseEvent* event)
-{
-    clicks.Press(*event);
-}
-
-void Label::mouseReleaseEvent(QMouseEvent* event)
-{
-    clicks.Release(*event, rect().contains(event->position().toPoint()));
-}
-
-void Label::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    clicks.DoubleClick(*event);
 }
 
 void Label::mouseMoveEvent(QMouseEvent* event)

@@ -12,12 +12,9 @@ class Label : public QLabel {
 public:
     Label(const QString& text, QWidget* parent);
 
-    ClickReports clicks;
+    ClickReports& clicks;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 };
 

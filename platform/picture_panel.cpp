@@ -8,7 +8,7 @@
 
 namespace zentik {
 
-PicturePanel::PicturePanel(QWidget* parent) : QFrame(parent)
+PicturePanel::PicturePanel(QWidget* parent) : QFrame(parent), clicks(*new ClickReports(*this))
 {
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);  // the classic 2-pixel sunken panel
     setFocusPolicy(Qt::StrongFocus);
@@ -43,21 +43,6 @@ void PicturePanel::paintEvent(QPaintEvent* event)
     QPainter inside(this);
     inside.setClipRect(contentsRect());
     inside.drawPixmap(contentsRect().topLeft(), picture_);
-}
-
-void PicturePanel::mousePressEvent(QMouseEvent* event)
-{
-    clicks.Press(*event);
-}
-
-void PicturePanel::mouseReleaseEvent(QMouseEvent* event)
-{
-    clicks.Release(*event, rect().contains(event->position().toPoint()));
-}
-
-void PicturePanel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    clicks.DoubleClick(*event);
 }
 
 void PicturePanel::mouseMoveEvent(QMouseEvent* event)

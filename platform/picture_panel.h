@@ -25,13 +25,10 @@ public:
     std::function<void(const std::int16_t& keyAscii)> onKeyPress;
     // x and y are pixels from the panel's inner top-left corner.
     std::function<void(std::int16_t button, std::int16_t shift, const float& x, const float& y)> onMouseMove;
-    ClickReports clicks;
+    ClickReports& clicks;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -12,6 +12,4 @@ constexpr QRect kPicture1{0, 0, 903, 768};
 constexpr QRect kPicture2{496, 344, 417, 257};  // inside Picture1
 constexpr QRect kLabel1{312, 224, 81, 25};      // inside Picture2
 
-constexpr int kImageCount = 31;
-
 }  // namespace zentik::layout
