@@ -14,8 +14,9 @@ bool windowSystemUp = false;
 QStringList heldPlatformMessages;
 
 // Until the window system is up, Qt's platform messages are held back: if it
-// cannot come up, Qt aborts with advice that does not apply here, so say plainly
-// what failed and exit instead of dumping core.
+// cannot come up, Qt aborts with advice that does not apply here. A fatal
+// message, then or later (a lost display), is said plainly and ends the
+// program without a core dump.
 void ReportMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
@@ -26,8 +27,12 @@ void ReportMessage(QtMsgType type, const QMessageLogContext& context, const QStr
         defaultMessageHandler(type, context, message);
         return;
     }
-    const QString reason = heldPlatformMessages.isEmpty() ? message : heldPlatformMessages.first();
-    std::fprintf(stderr, "zentik: cannot open the window: %s\n", reason.toLocal8Bit().constData());
+    if (windowSystemUp) {
+        std::fprintf(stderr, "zentik: %s\n", message.toLocal8Bit().constData());
+    } else {
+        const QString reason = heldPlatformMessages.isEmpty() ? message : heldPlatformMessages.first();
+        std::fprintf(stderr, "zentik: cannot open the window: %s\n", reason.toLocal8Bit().constData());
+    }
     std::_Exit(EXIT_FAILURE);
 }
 
