@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QtGui/qguiapplication_platform.h>
 #include <QScreen>
 #include <QWindow>
@@ -61,6 +62,32 @@ void BM_DecodeAll31ToPictures(benchmark::State& state)
         benchmark::DoNotOptimize(pictures.data());
     }
     state.SetItemsProcessed(state.iterations() * frame::kCount);
+}
+
+// One after another on this thread: what the side-by-side decoding saves.
+void BM_DecodeAll31OneByOne(benchmark::State& state)
+{
+    const std::vector<QString> paths = ResourcePaths();
+    for (auto _ : state) {
+        std::vector<QImage> images;
+        images.reserve(paths.size());
+        for (const QString& path : paths) {
+            QImage image = QImageReader(path).read();
+            image.convertTo(QImage::Format_RGB32);
+            images.push_back(std::move(image));
+        }
+        benchmark::DoNotOptimize(images.data());
+    }
+    state.SetItemsProcessed(state.iterations() * frame::kCount);
+}
+
+// The whole window as start-up makes it: decoding, holders, panels, label.
+void BM_CreateWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Vardeck_TQX window([](Vardeck_TQX&) {});
+        benchmark::DoNotOptimize(&window);
+    }
 }
 
 // The viewer's window, shown, with the program's start left out so that the
@@ -242,6 +269,8 @@ void BM_RoundTripOnly(benchmark::State& state)
 
 BENCHMARK(BM_DecodeAll31)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeAll31ToPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeAll31OneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SetPicture)->ArgName("panel")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SetPictureUntilDrawn)->ArgName("panel")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RoundTripOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
