@@ -240,10 +240,6 @@ void BM_SetPicture(benchmark::State& state)
 void BM_SetPictureUntilDrawn(benchmark::State& state)
 {
     xcb_connection_t* connection = XConnection();
-    if (connection == nullptr) {
-        state.SkipWithError("needs the xcb platform");
-        return;
-    }
     std::optional<Alternation> a = Start(state);
     if (!a) return;
     bool odd = false;
@@ -260,10 +256,6 @@ void BM_SetPictureUntilDrawn(benchmark::State& state)
 void BM_RoundTripOnly(benchmark::State& state)
 {
     xcb_connection_t* connection = XConnection();
-    if (connection == nullptr) {
-        state.SkipWithError("needs the xcb platform");
-        return;
-    }
     for (auto _ : state) RoundTrip(connection);
 }
 
@@ -272,8 +264,14 @@ BENCHMARK(BM_DecodeAll31ToPictures)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_DecodeAll31OneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SetPicture)->ArgName("panel")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SetPictureUntilDrawn)->ArgName("panel")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_RoundTripOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Only where there is an X server to wait for.
+void RegisterXBenchmarks()
+{
+    benchmark::RegisterBenchmark("BM_SetPictureUntilDrawn", BM_SetPictureUntilDrawn)
+        ->ArgName("panel")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_RoundTripOnly", BM_RoundTripOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
 
 }  // namespace
 }  // namespace zentik
@@ -283,6 +281,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+    if (zentik::XConnection() != nullptr) zentik::RegisterXBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
