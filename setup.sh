@@ -9,6 +9,8 @@ packages=(
   g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
+  # benchmarks on X: the start-up probe and the image viewer it is compared with
+  libxcb1-dev feh
   # real-window tests
   xvfb xauth xdotool openbox x11-utils x11-apps imagemagick procps libx11-dev libxext-dev
   # fonts for the label and the picture texts
