@@ -13,7 +13,7 @@ shift || true
 benchmark="$build/benchmarks/picture_benchmark"
 [ -x "$benchmark" ] || { echo "missing $benchmark; build it: cmake --build $build --target picture_benchmark" >&2; exit 1; }
 
-# shellcheck source=private_x.sh
+# shellcheck source=benchmarks/private_x.sh
 source "$repo/benchmarks/private_x.sh"
 trap stop_private_x EXIT
 start_private_x

@@ -1,27 +1,29 @@
+# shellcheck shell=bash
 # Sourced by the benchmark scripts: a private Xvfb with openbox as window
 # manager, on a display number the server picks itself, so that other servers
 # on this machine are left alone.
 
 # Starts both and exports DISPLAY; stop_private_x ends exactly these two.
 start_private_x() {
-  local size=${1:-1280x1024x24}
-  command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xprop >/dev/null || {
-    echo "needs Xvfb, openbox and xprop: run ./setup.sh" >&2
-    return 1
-  }
+  local size=1280x1024x24  # room for either window with its decorations
+  local tool
+  for tool in Xvfb openbox xprop; do
+    command -v "$tool" >/dev/null || { echo "needs $tool: run ./setup.sh" >&2; return 1; }
+  done
   PRIVATE_X_DIR=$(mktemp -d)
   Xvfb -displayfd 3 -nolisten tcp -screen 0 "$size" 3>"$PRIVATE_X_DIR/display" 2>"$PRIVATE_X_DIR/xvfb.log" &
   PRIVATE_XVFB_PID=$!
-  local i
-  for i in $(seq 100); do
+  local _
+  for _ in $(seq 100); do
     [ -s "$PRIVATE_X_DIR/display" ] && break
     sleep 0.05
   done
   [ -s "$PRIVATE_X_DIR/display" ] || { echo "Xvfb did not start: $(cat "$PRIVATE_X_DIR/xvfb.log")" >&2; return 1; }
-  export DISPLAY=":$(tr -d '\n' <"$PRIVATE_X_DIR/display")"
+  DISPLAY=":$(tr -d '\n' <"$PRIVATE_X_DIR/display")"
+  export DISPLAY
   openbox >"$PRIVATE_X_DIR/openbox.log" 2>&1 &
   PRIVATE_OPENBOX_PID=$!
-  for i in $(seq 100); do
+  for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
@@ -33,6 +35,6 @@ stop_private_x() {
   [ -n "${PRIVATE_OPENBOX_PID:-}" ] && kill "$PRIVATE_OPENBOX_PID" 2>/dev/null && wait "$PRIVATE_OPENBOX_PID" 2>/dev/null
   [ -n "${PRIVATE_XVFB_PID:-}" ] && kill "$PRIVATE_XVFB_PID" 2>/dev/null && wait "$PRIVATE_XVFB_PID" 2>/dev/null
   [ -n "${PRIVATE_X_DIR:-}" ] && rm -rf "$PRIVATE_X_DIR"
-  PRIVATE_OPENBOX_PID= PRIVATE_XVFB_PID= PRIVATE_X_DIR=
+  PRIVATE_OPENBOX_PID='' PRIVATE_XVFB_PID='' PRIVATE_X_DIR=
   return 0
 }

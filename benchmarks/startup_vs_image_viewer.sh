@@ -26,7 +26,7 @@ if [ "$title" -nt "$zentik" ]; then
   echo "note: $title is newer than $zentik; rebuild if the picture changed, or the probe will not find it" >&2
 fi
 
-# shellcheck source=private_x.sh
+# shellcheck source=benchmarks/private_x.sh
 source "$repo/benchmarks/private_x.sh"
 trap stop_private_x EXIT
 start_private_x
