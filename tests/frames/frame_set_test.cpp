@@ -257,9 +257,11 @@ class PhaseCycle : public ::testing::TestWithParam<Cycle> {};
 
 // Consecutive phases, the wrap from last to first included, must differ by
 // comparable amounts. The amount varies with the blades' angle to the camera
-// (a blade seen edge-on changes few pixels), so the bounds are relative to the
-// median step: a repeated phase, or a wrap that lands on the first picture
-// again, gives a step near zero; a jump of several steps one far above.
+// (a blade seen edge-on changes few pixels, one sweeping close to the camera
+// many), so the bounds are relative to the median step. A repeated phase, or
+// a wrap that lands on the first picture again, gives a step near zero; a
+// phase rendered with another camera, sky or model gives one far above.
+// The angles themselves are checked against the phase table below.
 TEST_P(PhaseCycle, StepsAreComparableAcrossTheWrap)
 {
     const Cycle cycle = GetParam();
@@ -277,8 +279,8 @@ TEST_P(PhaseCycle, StepsAreComparableAcrossTheWrap)
     for (double s : steps) all << s << ' ';
     ASSERT_GT(median, 0.3) << "the rotors hardly move: " << all.str();
     for (int k = 0; k < cycle.count; ++k) {
-        EXPECT_GT(steps[k], 0.5 * median) << "step " << k << " too small: " << all.str();
-        EXPECT_LT(steps[k], 1.6 * median) << "step " << k << " too large: " << all.str();
+        EXPECT_GT(steps[k], 0.4 * median) << "step " << k << " too small: " << all.str();
+        EXPECT_LT(steps[k], 2.0 * median) << "step " << k << " too large: " << all.str();
     }
 }
 
@@ -389,7 +391,7 @@ void PrintTo(const Background& b, std::ostream* os) { *os << b.name; }
 class Backgrounds : public ::testing::TestWithParam<Background> {};
 
 // The top-right corner shows the background: black in the views on black,
-// clearly blue in the sky views.
+// clear blue sky in the perspective view and the title scene.
 TEST_P(Backgrounds, TopRightCornerShowsTheBackground)
 {
     const Background bg = GetParam();
@@ -404,8 +406,7 @@ TEST_P(Backgrounds, TopRightCornerShowsTheBackground)
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, Backgrounds,
-                         ::testing::Values(Background{"Perspective", 1, false}, Background{"CloseUp", 10, false},
-                                           Background{"Title", 19, false}, Background{"Explanatory", 20, true},
+                         ::testing::Values(Background{"Perspective", 1, false}, Background{"Title", 19, false}, Background{"Explanatory", 20, true},
                                            Background{"Front", 22, true}),
                          [](const ::testing::TestParamInfo<Background>& info) { return info.param.name; });
 

@@ -4,12 +4,12 @@ global_settings { assumed_gamma 1.0 max_trace_level 14 }
 #include "device.inc"
 #include "sky.inc"
 
-#declare CamPos = <-9, 15, -60>;
+#declare CamPos = <24, 11, -98>;
 camera {
   location CamPos
-  look_at <3, 24, 0>
+  look_at <-1.5, 22, 0>
   right x*image_width/image_height
-  angle 72
+  angle 42
 }
 SkyWithClouds(<0.16, 0.07, 0.98>, 0.93, 2.5, 0.12)
 
