@@ -14,7 +14,9 @@ build=$(cd "${1:-$repo/build/default}" && pwd)
 runs=${2:-20}
 memory_runs=3
 hold_seconds=3
-title="$repo/assets/frames/image19.jpg"
+# The title scene from the very folder the build embedded.
+frames=$(sed -n 's/^ZENTIK_FRAMES_DIR:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+title="${frames:-$repo/assets/frames}/image19.jpg"
 zentik="$build/viewer/zentik"
 probe="$build/benchmarks/startup_probe"
 
@@ -33,6 +35,9 @@ start_private_x
 export QT_QPA_PLATFORM=xcb
 results=$(mktemp -d)
 trap 'stop_private_x; rm -rf "$results"' EXIT
+# A copy, so that a picture being rewritten meanwhile cannot disturb the runs.
+cp "$title" "$results/title.jpg"
+title="$results/title.jpg"
 
 probe_once() {  # name, probe options..., -- command...
   local name=$1; shift
