@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Start-up side by side with an image viewer: from process start until the
 # title scene is completely on the screen, for the program and for feh opening
-# the same picture, alternating, on a private Xvfb with openbox. Then the
-# program's peak resident memory a few seconds after start, feh's beside it.
+# the same picture, in turns, on a private Xvfb with openbox; a plain Qt window
+# showing the picture runs beside them as Qt's floor. Then the peak resident
+# memory of each a few seconds after start.
 #
 #   benchmarks/startup_vs_image_viewer.sh [BUILD_DIR] [RUNS]
 #
-# BUILD_DIR (default build/default) must hold zentik and startup_probe:
-#   cmake --build --preset default --target zentik startup_probe
+# BUILD_DIR (default build/default) must hold the three programs:
+#   cmake --build --preset default --target zentik startup_probe one_picture_window
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build/default}" && pwd)
@@ -19,9 +20,10 @@ frames=$(sed -n 's/^ZENTIK_FRAMES_DIR:PATH=//p' "$build/CMakeCache.txt" 2>/dev/n
 title="${frames:-$repo/assets/frames}/image19.jpg"
 zentik="$build/viewer/zentik"
 probe="$build/benchmarks/startup_probe"
+qt_floor="$build/benchmarks/one_picture_window"
 
-for f in "$zentik" "$probe"; do
-  [ -x "$f" ] || { echo "missing $f; build it: cmake --build $build --target zentik startup_probe" >&2; exit 1; }
+for f in "$zentik" "$probe" "$qt_floor"; do
+  [ -x "$f" ] || { echo "missing $f; build it: cmake --build $build --target zentik startup_probe one_picture_window" >&2; exit 1; }
 done
 command -v feh >/dev/null || { echo "needs feh: run ./setup.sh" >&2; exit 1; }
 if [ "$title" -nt "$zentik" ]; then
@@ -48,12 +50,17 @@ probe_once() {  # name, probe options..., -- command...
 }
 run_zentik() { probe_once zentik "$@" "$title" -- "$zentik"; }
 run_feh() { probe_once feh "$@" "$title" -- feh "$title"; }
+run_qt_floor() { probe_once qt-floor "$@" "$title" -- "$qt_floor" "$title"; }
 
 echo "display $DISPLAY, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each after one warm-up"
-run_zentik; run_feh
-: >"$results/zentik.ms"; : >"$results/feh.ms"
+run_zentik; run_feh; run_qt_floor
+: >"$results/zentik.ms"; : >"$results/feh.ms"; : >"$results/qt-floor.ms"
 for i in $(seq "$runs"); do
-  if (( i % 2 )); then run_zentik; run_feh; else run_feh; run_zentik; fi
+  case $(( i % 3 )) in
+    0) run_zentik; run_feh; run_qt_floor ;;
+    1) run_feh; run_qt_floor; run_zentik ;;
+    2) run_qt_floor; run_zentik; run_feh ;;
+  esac
 done
 
 summary() {  # name: median and 95th percentile (nearest rank) in ms
@@ -62,18 +69,20 @@ summary() {  # name: median and 95th percentile (nearest rank) in ms
     END {
       median = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
       r = int(0.95 * NR + 0.999999); if (r < 1) r = 1
-      printf "%-7s start-up to title on screen: median %7.1f ms  p95 %7.1f ms  min %7.1f  max %7.1f  (n=%d)\n",
+      printf "%-8s start-up to title on screen: median %7.1f ms  p95 %7.1f ms  min %7.1f  max %7.1f  (n=%d)\n",
              name, median, v[r], v[1], v[NR], NR
     }'
 }
 summary zentik
 summary feh
+summary qt-floor
 
 for i in $(seq "$memory_runs"); do
   run_zentik --hold "$hold_seconds"
   run_feh --hold "$hold_seconds"
+  run_qt_floor --hold "$hold_seconds"
 done
-for name in zentik feh; do
-  printf '%-7s peak RSS %s s after the picture appeared, KiB: %s\n' "$name" "$hold_seconds" \
+for name in zentik feh qt-floor; do
+  printf '%-8s peak RSS %s s after the picture appeared, KiB: %s\n' "$name" "$hold_seconds" \
     "$(tail -n "$memory_runs" "$results/$name.lines" | sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' | tr '\n' ' ')"
 done
