@@ -9,9 +9,9 @@
 namespace e2e {
 namespace {
 
-// The screen holds the very pixels Qt decoded, so a true match is near 0;
-// neighbouring phases of the real pictures differ by much more than this.
-constexpr double kMatchLimit = 3.0;
+// The screen holds the very pixels Qt decoded, so a true match is 0; two
+// neighbouring phases of the rendered pictures differ by 2.5 or more.
+constexpr double kMatchLimit = 1.0;
 constexpr int kCoarseStep = 8;
 constexpr int kFineStep = 2;
 constexpr int kFinalists = 3;

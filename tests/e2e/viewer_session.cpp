@@ -31,13 +31,23 @@ int PhaseStep(int from, int to, int cycle)
 
 void ViewerTest::SetUpTestSuite()
 {
-    if (!frames_) frames_ = std::make_unique<FrameSet>(E2E_FRAMES_DIR);
+    if (!frames_) frames_ = std::make_unique<FrameSet>(":/e2e");
 }
 
 std::string ViewerTest::Caption()
 {
     return "    Tolvaren Skyrill    Conventional Rotors / Parallel Crankshafts / Cardan Joints      "
            "Use: SpaceBar + - / * mouse , .   ESC to Quit";
+}
+
+void ViewerTest::SetUp()
+{
+    // Screenshots of an earlier failure of this test would mislead.
+    const std::filesystem::path folder = std::string(E2E_OUTPUT_DIR) + "/failures";
+    if (!std::filesystem::exists(folder)) return;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(TestName() + "-", 0) == 0) std::filesystem::remove(entry.path());
+    }
 }
 
 bool ViewerTest::Launch(XSession::Manager manager)

@@ -34,6 +34,7 @@ int PhaseStep(int from, int to, int cycle);
 class ViewerTest : public testing::Test {
 protected:
     static void SetUpTestSuite();
+    void SetUp() override;
     void TearDown() override;
 
     // Starts the X server, the window manager and the program, and finds the
