@@ -7,7 +7,7 @@ global_settings { assumed_gamma 1.0 max_trace_level 12 }
 #declare CamPos = <-100, -86, -168>;
 camera {
   location CamPos
-  look_at <26, 3, 0>
+  look_at <35, -3, 0>
   right x*image_width/image_height
   angle 50
 }
