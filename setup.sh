@@ -12,7 +12,7 @@ packages=(
   # benchmarks on X: the start-up probe and the image viewer it is compared with
   libxcb1-dev feh
   # real-window tests
-  xvfb xauth xdotool openbox x11-utils x11-apps imagemagick procps libx11-dev libxext-dev
+  xvfb xauth xdotool openbox x11-utils x11-apps imagemagick procps libx11-dev libxext-dev libxdamage-dev
   # fonts for the label and the picture texts
   fonts-dejavu-core fonts-liberation2
   # picture pipeline

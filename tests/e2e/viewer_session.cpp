@@ -178,29 +178,28 @@ std::vector<Shown> ViewerTest::ChangesUntil(const std::function<bool(const std::
     return seen;
 }
 
-double ViewerTest::PerspectiveRate(milliseconds duration)
+ViewerTest::Pace ViewerTest::MeasurePace(milliseconds duration)
 {
+    Pace pace;
+    Sample();
+    const Clock::time_point start = Clock::now();
+    const long drawnAtStart = x_->DrawnAtLastGrab();
     std::optional<Shown> last;
-    std::optional<Clock::time_point> first;
-    int changes = 0;
-    const Clock::time_point limit = Clock::now() + duration * 3;
-    Clock::time_point end = limit;
-    while (Clock::now() < end) {
+    while (Clock::now() < start + duration) {
         const Shown shown = Sample();
         if (shown.scene != Scene::Perspective) continue;
-        if (last && !last->SameAs(shown)) {
-            if (!first) {
-                first = Clock::now();
-                end = std::min(limit, *first + duration);
-            } else {
-                ++changes;
-            }
-        }
+        if (last && !last->SameAs(shown)) ++pace.phaseChanges;
         last = shown;
     }
-    if (!first) return 0.0;
-    const double seconds = std::chrono::duration<double>(Clock::now() - *first).count();
-    return changes / seconds;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    pace.picturesPerSecond = static_cast<double>(x_->DrawnAtLastGrab() - drawnAtStart) / seconds;
+    return pace;
+}
+
+void ViewerTest::WatchPicture1Drawing()
+{
+    // A point of Picture1 that the inset never covers: each new picture redraws it.
+    x_->WatchDrawing(window_, place::kPicture1Inner + QPoint(50, 50));
 }
 
 void ViewerTest::Key(const std::string& keysym)

@@ -52,9 +52,17 @@ protected:
     // `changes` changes were seen or the limit passed.
     std::vector<Shown> Changes(int changes, milliseconds limit);
     std::vector<Shown> ChangesUntil(const std::function<bool(const std::vector<Shown>&)>& enough, milliseconds limit);
-    // Phase changes of the perspective view per second over the duration,
-    // counted from the first change on.
-    double PerspectiveRate(milliseconds duration);
+    // How fast the perspective view runs: pictures Picture1 is given per
+    // second, counted by the X server as they are drawn, and the phase
+    // changes seen on screen meanwhile.
+    struct Pace {
+        double picturesPerSecond = 0;
+        int phaseChanges = 0;
+    };
+    // Needs WatchPicture1Drawing first.
+    Pace MeasurePace(milliseconds duration);
+    // From now on each grab tells how many pictures Picture1 was given before it.
+    void WatchPicture1Drawing();
 
     void Key(const std::string& keysym);
     void MoveTo(QPoint client);

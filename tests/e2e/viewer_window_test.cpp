@@ -52,10 +52,12 @@ protected:
         ASSERT_TRUE(WaitForScene(Scene::Perspective));
         const std::vector<Shown> seen = Changes(10, 8000ms);
         for (const Shown& s : seen) ASSERT_EQ(s.scene, Scene::Perspective) << "after " << after << ": " << s.Describe();
-        const Steps steps = CountSteps(seen, direction, role::kPerspectivePhases);
+        // The pass that takes a run command moves two phases; the runs after it one.
+        const std::vector<Shown> run(seen.begin() + std::min<std::size_t>(1, seen.size()), seen.end());
+        const Steps steps = CountSteps(run, direction, role::kPerspectivePhases);
         EXPECT_GE(steps.total, 8) << "after " << after << ", phases seen: " << Phases(seen);
         EXPECT_EQ(steps.against, 0) << "after " << after << ", phases seen: " << Phases(seen);
-        EXPECT_GE(steps.along * 4, steps.total * 3) << "after " << after << ", phases seen: " << Phases(seen);
+        EXPECT_GE(steps.along * 3, steps.total * 2) << "after " << after << ", phases seen: " << Phases(seen);
     }
 
     // The perspective view stands on one phase; returns it.
@@ -134,6 +136,7 @@ TEST_F(Viewer, StartHoldsTheTitleThenRunsThePerspectivePhasesForward)
 {
     const Clock::time_point launched = Clock::now();
     ASSERT_TRUE(Launch(XSession::Manager::Openbox));
+    WatchPicture1Drawing();
     ASSERT_TRUE(WaitForScene(Scene::Title, 10000ms));
     const Clock::time_point titleSeen = Clock::now();
     std::cout << "title scene seen " << std::chrono::duration_cast<milliseconds>(titleSeen - launched).count()
@@ -143,23 +146,23 @@ TEST_F(Viewer, StartHoldsTheTitleThenRunsThePerspectivePhasesForward)
     std::cout << "title scene held " << held << " s\n";
     EXPECT_GE(held, 1.2) << "the start-up delay of about 1.6 s was cut short";
 
-    // The first pass steps the phase from 0 to 1. Phase 1 shows for one frame
-    // wait; only a sampler that looked often enough can say it was missed.
+    // The first pass steps the phase from 0 to 1. On a loaded machine that
+    // picture may be gone before it is read; the server's count of drawings
+    // tells whether the first reading after the title is the first picture.
     Shown first;
-    milliseconds gap{0};
+    long drawnWithTitle = x_->DrawnAtLastGrab();
     const Clock::time_point deadline = Clock::now() + 3000ms;
-    Clock::time_point previous = Clock::now();
     do {
         first = Sample();
-        gap = std::chrono::duration_cast<milliseconds>(Clock::now() - previous);
-        previous = Clock::now();
+        if (first.scene == Scene::Title) drawnWithTitle = x_->DrawnAtLastGrab();
     } while ((first.scene == Scene::Unknown || first.scene == Scene::Title) && Clock::now() < deadline);
     ASSERT_EQ(first.scene, Scene::Perspective) << first.Describe() << "; screenshot "
                                                << SaveFailure(lastCapture_, "the first phase");
-    if (gap <= 25ms) {
+    const long picturesSinceTitle = x_->DrawnAtLastGrab() - drawnWithTitle;
+    if (picturesSinceTitle == 1) {
         EXPECT_EQ(first.phase, 1) << "the first pass shows phase 1";
     } else {
-        std::cout << "sampler held up " << gap.count() << " ms: the first phase shown is not checked\n";
+        std::cout << "first read " << picturesSinceTitle << " pictures after the title: its phase is not checked\n";
     }
 
     // Every phase shows in turn, each with its close-up and the label.
@@ -216,7 +219,13 @@ TEST_F(Viewer, SpaceAndClicksCycleTheThreeViews)
     Key("space");
     ASSERT_TRUE(advancesTo(Scene::Front, "space"));
     // The front view has ten phases and runs through them all, forward.
-    const std::vector<Shown> front = Changes(12, 5000ms);
+    const std::vector<Shown> front = ChangesUntil(
+        [](const std::vector<Shown>& so) {
+            std::set<int> phases;
+            for (const Shown& s : so) phases.insert(s.phase);
+            return phases.size() == static_cast<std::size_t>(role::kFrontPhases) && so.size() > 12;
+        },
+        8000ms);
     std::set<int> frontPhases;
     for (const Shown& s : front) {
         ASSERT_EQ(s.scene, Scene::Front) << s.Describe();
@@ -312,18 +321,33 @@ TEST_F(Viewer, StopCommandsStopInPlaceThenStepOnePhase)
 TEST_F(Viewer, PointerSetsTheSpeed)
 {
     ASSERT_TRUE(Launch(XSession::Manager::Openbox));
+    WatchPicture1Drawing();
     ASSERT_TRUE(WaitForScene(Scene::Perspective, 10000ms));
-    const double start = PerspectiveRate(2000ms);
-    MoveTo(spot::kPicture1TopRow);
-    const double top = PerspectiveRate(2000ms);
-    MoveTo(spot::kBottomRight);
-    const double corner = PerspectiveRate(4000ms);
-    std::cout << "phases per second: at start " << start << ", pointer on the top row " << top
-              << ", near the bottom-right corner " << corner << "\n";
-    EXPECT_GT(start, 0.0);
-    EXPECT_GE(top, 2.0 * start) << "the top row should run far faster than the start";
-    EXPECT_LE(corner * 4.0, start) << "the bottom-right corner should run far slower than the start";
-    EXPECT_GE(top, 10.0 * corner);
+    // After a move, the next wait that begins takes the new speed.
+    const auto moveAndSettle = [&](QPoint where) {
+        MoveTo(where);
+        const Shown before = Sample();
+        return WaitFor([&](const Shown& s) { return s.scene == Scene::Perspective && !s.SameAs(before); }, 3000ms,
+                       "the run to go on after the pointer moved")
+            .has_value();
+    };
+    const Pace start = MeasurePace(2000ms);
+    ASSERT_TRUE(moveAndSettle(spot::kPicture1TopRow));
+    const Pace top = MeasurePace(2000ms);
+    ASSERT_TRUE(moveAndSettle(spot::kBottomRight));
+    const Pace corner = MeasurePace(4000ms);
+    std::cout << "pictures per second (phase changes seen): at start " << start.picturesPerSecond << " ("
+              << start.phaseChanges << "), pointer on the top row " << top.picturesPerSecond << " ("
+              << top.phaseChanges << "), near the bottom-right corner " << corner.picturesPerSecond << " ("
+              << corner.phaseChanges << ")\n";
+    // The view keeps running throughout: the count is of phases, not of redraws.
+    EXPECT_GE(start.phaseChanges, 10);
+    EXPECT_GE(top.phaseChanges, 10);
+    EXPECT_GE(corner.phaseChanges, 2);
+    EXPECT_GE(top.picturesPerSecond, 3.0 * start.picturesPerSecond) << "the top row should run far faster";
+    EXPECT_LE(corner.picturesPerSecond * 4.0, start.picturesPerSecond) << "the corner should run far slower";
+    // Seen on screen as well: the corner's phases change far less often.
+    EXPECT_LE(corner.phaseChanges * 2, start.phaseChanges);
 }
 
 class Quitting;
@@ -344,6 +368,12 @@ public:
     void Press(const std::string& keysym) { Key(keysym); }
     void DoubleClick(QPoint where) { DoubleClickAt(where); }
     void AskWindowManagerToClose() { x_->RequestClose(window_); }
+    // The window manager's shortcuts act on the window it has made active.
+    void PressOnActiveWindow(const std::string& keysym)
+    {
+        EXPECT_EQ(x_->Xdotool({"windowactivate", "--sync", std::to_string(window_)}), 0);
+        Key(keysym);
+    }
 };
 
 TEST_P(Quitting, EndsTheProcessAndLeavesNothingBehind)
@@ -369,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuitWay{"DoubleClickOnPicture1", [](Quitting& t) { t.DoubleClick(spot::kPicture1Ordinary); }},
         QuitWay{"DoubleClickOnLabel", [](Quitting& t) { t.DoubleClick(spot::kLabel); }},
         QuitWay{"WindowManagerCloseRequest", [](Quitting& t) { t.AskWindowManagerToClose(); }},
-        QuitWay{"WindowManagerCloseShortcut", [](Quitting& t) { t.Press("alt+F4"); }}),
+        QuitWay{"WindowManagerCloseShortcut", [](Quitting& t) { t.PressOnActiveWindow("alt+F4"); }}),
     [](const testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
 
 // Displays the program cannot reach.

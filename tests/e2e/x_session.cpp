@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ipc.h>
@@ -59,6 +60,7 @@ XSession::XSession(Manager manager, const std::string& logDir)
 XSession::~XSession()
 {
     if (display_ != nullptr) {
+        if (damage_ != 0) XDamageDestroy(display_, damage_);
         if (shm_ && shm_->attached) {
             XShmDetach(display_, &shm_->info);
             XSync(display_, False);
@@ -145,6 +147,7 @@ QImage XSession::Grab(const QRect& wanted)
 {
     const QRect rect = wanted.intersected(QRect(QPoint(0, 0), kScreenSize));
     const Window root = DefaultRootWindow(display_);
+    const unsigned long serial = NextRequest(display_);
     XImage* image = nullptr;
     if (shm_->attached) {
         image = XShmCreateImage(display_, DefaultVisual(display_, 0), 24, ZPixmap, shm_->info.shmaddr, &shm_->info,
@@ -159,6 +162,10 @@ QImage XSession::Grab(const QRect& wanted)
                           static_cast<unsigned>(rect.height()), AllPlanes, ZPixmap);
     }
     if (image == nullptr) return {};
+    if (damage_ != 0) {
+        XSync(display_, False);
+        CountDrawings(serial);
+    }
     QImage result(rect.size(), QImage::Format_RGB32);
     for (int y = 0; y < rect.height(); ++y) {
         const auto* from = reinterpret_cast<const quint32*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
@@ -258,6 +265,39 @@ SizeHints XSession::NormalHints(Window window)
     if (hints.flags & PMinSize) result.min = QSize(hints.min_width, hints.min_height);
     if (hints.flags & PMaxSize) result.max = QSize(hints.max_width, hints.max_height);
     return result;
+}
+
+void XSession::WatchDrawing(WindowId window, QPoint point)
+{
+    int errorBase = 0;
+    if (!XDamageQueryExtension(display_, &damageEventBase_, &errorBase)) {
+        throw std::runtime_error("the X server has no DAMAGE extension");
+    }
+    watched_ = point;
+    damage_ = XDamageCreate(display_, window, XDamageReportRawRectangles);
+    XSync(display_, False);
+}
+
+void XSession::CountDrawings(unsigned long grabSerial)
+{
+    drawnAtGrab_ += drawnAfterGrab_;
+    drawnAfterGrab_ = 0;
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != damageEventBase_ + XDamageNotify) continue;
+        const auto& drawn = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        if (drawn.damage != damage_ ||
+            !QRect(drawn.area.x, drawn.area.y, drawn.area.width, drawn.area.height).contains(watched_)) {
+            continue;
+        }
+        // An event carries the number of our last request the server had read.
+        if (drawn.serial < grabSerial) {
+            ++drawnAtGrab_;
+        } else {
+            ++drawnAfterGrab_;
+        }
+    }
 }
 
 void XSession::RequestClose(Window window)

@@ -53,6 +53,12 @@ public:
     std::optional<std::string> Utf8Property(WindowId window, const char* name);
     std::vector<long> CardinalProperty(WindowId window, const char* name);
     SizeHints NormalHints(WindowId window);
+    // Starts counting what the window's client draws over one point of the
+    // window: the X server reports each rectangle it puts on screen there.
+    void WatchDrawing(WindowId window, QPoint point);
+    // How many drawings over the point the last Grab shows.
+    long DrawnAtLastGrab() const { return drawnAtGrab_; }
+
     // Asks the window manager to close the window, as a pager or task bar does.
     void RequestClose(WindowId window);
 
@@ -70,6 +76,14 @@ private:
     _XDisplay* display_ = nullptr;
     struct Shm;
     std::unique_ptr<Shm> shm_;
+    // Drawings reported since the last grab, split by whether the server made
+    // them before it read the grab.
+    void CountDrawings(unsigned long grabSerial);
+    int damageEventBase_ = -1;
+    unsigned long damage_ = 0;
+    QPoint watched_;
+    long drawnAtGrab_ = 0;
+    long drawnAfterGrab_ = 0;
 };
 
 }  // namespace e2e
