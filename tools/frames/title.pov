@@ -32,19 +32,20 @@ light_source { <3000, 3000, -1000>, rgb <0.16, 0.20, 0.30> shadowless }   // blu
   }
 #end
 
-// a figure flying with its body level behind its tilted device
-#macro Level(Phase, Place)
+// a figure flying with its body level behind its tilted device;
+// BendL, BendR: how far each knee is bent
+#macro Level(Phase, BendL, BendR, Place)
   #local Tilt = -24;
   union {
     object { MakeDevice(Phase) rotate x*Tilt }
     Mannequin(transform { rotate x*(-80) translate <0, -73, 45> },
               vrotate(GripL, x*Tilt), vrotate(GripR, x*Tilt), <1, -0.6, 0>,
-              <0.04, -1, 0.05>, <0, -0.9, 0.45>, <-0.04, -1, -0.02>, <0, -1, 0.05>)
+              <0.04, -1, 0.05>, <0, -1, 0.05 + BendL>, <-0.04, -1, -0.02>, <0, -1, 0.05 + BendR>)
     transform { Place }
   }
 #end
 
-Level(10, transform { rotate y*-62 translate <-225, 185, 40> })
-Level(55, transform { rotate y*-58 translate <95, 200, 90> })
+Level(10, 0, 0.5, transform { rotate y*-62 translate <-225, 185, 40> })
+Level(55, 1.1, 0, transform { rotate y*-58 translate <95, 200, 90> })
 Hanging(100, 0, transform { rotate y*-35 translate <-140, 25, 0> })
 Hanging(140, 0.45, transform { rotate y*-25 translate <120, 40, 40> })
