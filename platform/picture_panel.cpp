@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/pointer_state.h"
@@ -35,14 +36,14 @@ void PicturePanel::SetShown(bool shown)
 
 void PicturePanel::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    painter.end();
     QFrame::paintEvent(event);
-    if (picture_.isNull()) return;
-    QPainter inside(this);
-    inside.setClipRect(contentsRect());
-    inside.drawPixmap(contentsRect().topLeft(), picture_);
+    QPainter painter(this);
+    const QRect inside = contentsRect();
+    painter.setClipRegion(event->region().intersected(inside));
+    // The background shows only where no picture covers the inside.
+    const QRect covered = QRect(inside.topLeft(), picture_.size()).intersected(inside);
+    for (const QRect& bare : QRegion(inside).subtracted(covered)) painter.fillRect(bare, palette().window());
+    if (!picture_.isNull()) painter.drawPixmap(inside.topLeft(), picture_);
 }
 
 void PicturePanel::mouseMoveEvent(QMouseEvent* event)

@@ -162,6 +162,22 @@ TEST_F(ViewerWindow, PanelsShowPicturesAtTheirInnerCornerClipped)
     EXPECT_NE(screen.pixel(frameColumn), closeUp.pixel(frameColumn.x() - picture2.x(), frameColumn.y() - picture2.y()));
 }
 
+TEST_F(ViewerWindow, ThePanelBackgroundShowsWhereNoPictureCovers)
+{
+    Show();
+    const QColor background = window.Picture1().palette().color(QPalette::Window);
+    const QPoint picture1 = At(window.Picture1(), {0, 0});
+    EXPECT_EQ(window.grab().toImage().pixelColor(picture1 + QPoint(10, 10)), background) << "before any picture";
+
+    LoadFrames(window.Frames(), window.Images(), window.Picture1());
+    window.Picture1().SetPicture(window.Frames().At(9));  // a 450x300 close-up
+    const QImage screen = window.grab().toImage();
+    const QImage closeUp = window.Frames().At(9).toImage();
+    EXPECT_EQ(screen.pixelColor(picture1 + QPoint(449, 299)), closeUp.pixelColor(449, 299));
+    EXPECT_EQ(screen.pixelColor(picture1 + QPoint(450, 10)), background);
+    EXPECT_EQ(screen.pixelColor(picture1 + QPoint(10, 300)), background);
+}
+
 TEST_F(ViewerWindow, LoadFramesPutsTheTitleSceneUpAndFillsEveryEntry)
 {
     LoadFrames(window.Frames(), window.Images(), window.Picture1());
