@@ -410,4 +410,45 @@ INSTANTIATE_TEST_SUITE_P(Views, Backgrounds,
                                            Background{"Front", 22, true}),
                          [](const ::testing::TestParamInfo<Background>& info) { return info.param.name; });
 
+// The program shows a smaller picture over the lower right of the perspective
+// phases (from x 498, y 346) and of the explanatory page. Only background may
+// lie there: sky or cloud in the perspective view, black on the page.
+struct CoveredArea {
+    const char* name;
+    int firstHolder;
+    int lastHolder;
+    bool black;  // else sky
+};
+
+void PrintTo(const CoveredArea& a, std::ostream* os) { *os << a.name; }
+
+class UnderTheInset : public ::testing::TestWithParam<CoveredArea> {};
+
+TEST_P(UnderTheInset, OnlyBackgroundIsCovered)
+{
+    const CoveredArea area = GetParam();
+    constexpr int kLeft = 498, kTop = 346;
+    constexpr int kAllowed = 40;  // stray pixels of antialiasing and JPEG ringing
+    for (int holder = area.firstHolder; holder <= area.lastHolder; ++holder) {
+        const QImage img = Load(holder);
+        int foreign = 0;
+        for (int y = kTop; y < img.height(); ++y) {
+            const uchar* p = img.constScanLine(y);
+            for (int x = kLeft; x < img.width(); ++x) {
+                const int r = p[3 * x], g = p[3 * x + 1], b = p[3 * x + 2];
+                const bool background = area.black
+                                            ? std::max({r, g, b}) < 40
+                                            : (b > r + 25 && b > g) || std::min({r, g, b}) > 150;
+                if (!background) ++foreign;
+            }
+        }
+        EXPECT_LE(foreign, kAllowed) << FileName(holder) << " shows something under the inset";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, UnderTheInset,
+                         ::testing::Values(CoveredArea{"Perspective", 1, 9, false},
+                                           CoveredArea{"Explanatory", 20, 20, true}),
+                         [](const ::testing::TestParamInfo<CoveredArea>& info) { return info.param.name; });
+
 }  // namespace
