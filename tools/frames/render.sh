@@ -20,7 +20,7 @@ while [ $# -gt 0 ]; do
     --smoke)   mode=smoke ;;
     --out)     out=$2; shift ;;
     --jobs)    jobs=$2; shift ;;
-    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "render.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
