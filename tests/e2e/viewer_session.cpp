@@ -88,9 +88,8 @@ bool ViewerTest::Launch(XSession::Manager manager)
 void ViewerTest::TearDown()
 {
     if (HasFailure() && x_) {
-        const std::string path = SaveFailure(x_->GrabScreen(), "screen at the end");
+        SaveFailure(x_->GrabScreen(), "screen at the end");
         std::cout << "program output: " << logDir_ << "/zentik.log\n";
-        (void)path;
     }
     viewer_.reset();
     x_.reset();
@@ -194,6 +193,21 @@ ViewerTest::Pace ViewerTest::MeasurePace(milliseconds duration)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     pace.picturesPerSecond = static_cast<double>(x_->DrawnAtLastGrab() - drawnAtStart) / seconds;
     return pace;
+}
+
+double ViewerTest::SecondsPerPicture(int pictures, milliseconds limit)
+{
+    const Clock::time_point deadline = Clock::now() + limit;
+    Sample();
+    const long before = x_->DrawnAtLastGrab();
+    std::optional<Clock::time_point> first;
+    while (Clock::now() < deadline) {
+        Sample();
+        const long drawn = x_->DrawnAtLastGrab() - before;
+        if (drawn >= 1 && !first) first = Clock::now();
+        if (drawn >= pictures + 1) return std::chrono::duration<double>(Clock::now() - *first).count() / (drawn - 1);
+    }
+    return 0.0;
 }
 
 void ViewerTest::WatchPicture1Drawing()

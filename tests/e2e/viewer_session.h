@@ -23,6 +23,7 @@ constexpr QPoint kPicture1TopRow{450, 2};         // inner row 0: no wait at all
 constexpr QPoint kPicture2NearCorner{505, 353};   // inset, inner 5, 5
 constexpr QPoint kBottomRight{896, 560};          // inset, right of the label: the slowest speeds
 constexpr QPoint kLabel{852, 584};
+constexpr QPoint kInsetMiddle{600, 408};          // inset inner 100, 60; Picture1 inner 598, 406
 }  // namespace spot
 
 // One phase step from one phase to another in a cycle, as a signed distance:
@@ -61,6 +62,9 @@ protected:
     };
     // Needs WatchPicture1Drawing first.
     Pace MeasurePace(milliseconds duration);
+    // The mean time between the next few pictures Picture1 is given; needs
+    // WatchPicture1Drawing first. Zero when they did not come within the limit.
+    double SecondsPerPicture(int pictures, milliseconds limit);
     // From now on each grab tells how many pictures Picture1 was given before it.
     void WatchPicture1Drawing();
 
@@ -73,7 +77,6 @@ protected:
     std::string SaveFailure(const QImage& image, const std::string& what);
 
     static std::string Caption();
-    std::string LogDir() const { return logDir_; }
 
     std::unique_ptr<XSession> x_;
     std::unique_ptr<ChildProcess> viewer_;

@@ -10,8 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPerspective = [](const Shown& s) { return s.scene == Scene::Perspective; };
-
 std::string Phases(const std::vector<Shown>& seen)
 {
     std::string text;
@@ -22,15 +20,16 @@ std::string Phases(const std::vector<Shown>& seen)
     return text;
 }
 
-// Counts the steps of a run of phases that go one phase in the given
-// direction, and those that go one phase the other way. A sampler held up by
-// a loaded machine misses a phase now and then, which shows as a longer step.
+// Steps between phases read one after another.
 struct Steps {
     int along = 0;
     int against = 0;
     int total = 0;
 };
 
+// Counts the steps of one phase in the given direction and of one phase the
+// other way. A sampler held up on a loaded machine misses a phase now and
+// then, which shows as a longer step.
 Steps CountSteps(const std::vector<Shown>& seen, int direction, int cycle)
 {
     Steps steps;
@@ -46,7 +45,7 @@ Steps CountSteps(const std::vector<Shown>& seen, int direction, int cycle)
 class Viewer : public ViewerTest {
 protected:
     // The perspective view runs one phase at a time in the direction given:
-    // nearly every observed step is one phase that way, none goes back.
+    // most steps read are one phase that way, none is one phase back.
     void ExpectRunning(int direction, const std::string& after)
     {
         ASSERT_TRUE(WaitForScene(Scene::Perspective));
@@ -348,6 +347,23 @@ TEST_F(Viewer, PointerSetsTheSpeed)
     EXPECT_LE(corner.picturesPerSecond * 4.0, start.picturesPerSecond) << "the corner should run far slower";
     // Seen on screen as well: the corner's phases change far less often.
     EXPECT_LE(corner.phaseChanges * 2, start.phaseChanges);
+
+    // Over the inset the speed follows Picture1's scale: the same point gives
+    // about the same speed with the inset shown and, in the front view, hidden.
+    ASSERT_TRUE(moveAndSettle(spot::kInsetMiddle));
+    const double overInset = SecondsPerPicture(4, 8000ms);
+    Key("space");
+    Key("space");
+    ASSERT_TRUE(WaitForScene(Scene::Front));
+    MoveTo(spot::kInsetMiddle + QPoint(1, 1));
+    MoveTo(spot::kInsetMiddle);
+    SecondsPerPicture(1, 3000ms);
+    const double overPicture1 = SecondsPerPicture(4, 8000ms);
+    std::cout << "seconds per picture at one point: over the inset " << overInset << ", over Picture1 "
+              << overPicture1 << "\n";
+    ASSERT_GT(overInset, 0.0);
+    ASSERT_GT(overPicture1, 0.0);
+    EXPECT_NEAR(overInset / overPicture1, 1.0, 0.25);
 }
 
 class Quitting;
