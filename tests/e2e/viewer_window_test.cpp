@@ -366,6 +366,38 @@ TEST_F(Viewer, PointerSetsTheSpeed)
     EXPECT_NEAR(overInset / overPicture1, 1.0, 0.25);
 }
 
+TEST_F(Viewer, DragBeyondTheWindowGoesOnSettingTheSpeed)
+{
+    ASSERT_TRUE(Launch(XSession::Manager::Openbox));
+    WatchPicture1Drawing();
+    ASSERT_TRUE(WaitForScene(Scene::Perspective, 10000ms));
+    const double startInterval = SecondsPerPicture(10, 5000ms);
+
+    // While the button pressed over Picture1 is held, Picture1 reports the
+    // pointer beyond its edges: left of the window the speed count turns
+    // negative, so no wait at all; far right and below it grows past any
+    // value inside the window.
+    MoveTo(spot::kPicture1Ordinary);
+    ASSERT_EQ(x_->Xdotool({"mousedown", "1"}), 0);
+    MoveTo(QPoint(-100, spot::kPicture1Ordinary.y()));
+    SecondsPerPicture(1, 3000ms);
+    const double leftInterval = SecondsPerPicture(20, 5000ms);
+    MoveTo(QPoint(kScreenSize.width() - 10, kScreenSize.height() - 10) - geometry_.topLeft() - place::kClient);
+    SecondsPerPicture(1, 3000ms);
+    const double farInterval = SecondsPerPicture(2, 8000ms);
+    // Let go outside: that is no click, so the view stays.
+    ASSERT_EQ(x_->Xdotool({"mouseup", "1"}), 0);
+    std::cout << "seconds per picture: at start " << startInterval << ", dragged left of the window " << leftInterval
+              << ", dragged far right and below " << farInterval << "\n";
+    ASSERT_GT(startInterval, 0.0);
+    ASSERT_GT(leftInterval, 0.0);
+    ASSERT_GT(farInterval, 0.0);
+    EXPECT_LE(leftInterval * 3.0, startInterval);
+    EXPECT_GE(farInterval, 10.0 * startInterval);
+    Holds([](const Shown& s) { return s.scene == Scene::Perspective; }, 500ms,
+          "the perspective view to stay after a release outside the window");
+}
+
 class Quitting;
 
 // Ways to end the program, each from a running program.
