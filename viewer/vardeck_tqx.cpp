@@ -37,16 +37,6 @@ QString PicturePath(int number)
     return QStringLiteral(":/frames/image%1.jpg").arg(number, 2, 10, QLatin1Char('0'));
 }
 
-// Which control each holder lies in: the panel that shows its picture.
-enum class HolderParent { Window, Picture1, Picture2 };
-
-HolderParent ParentOfImage(int number)
-{
-    if (number >= 22) return HolderParent::Window;
-    if ((number >= 10 && number <= 18) || number == 21) return HolderParent::Picture2;
-    return HolderParent::Picture1;
-}
-
 }  // namespace
 
 Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation)
@@ -85,16 +75,21 @@ void Vardeck_TQX::CreateImages()
             RaiseRuntimeError(RuntimeErrorKind::InvalidPicture,
                               QStringLiteral("Image%1 cannot be decoded from %2").arg(number).arg(PicturePath(number)));
         }
-        QWidget* parent = &ClientArea();
-        switch (ParentOfImage(number)) {
-        case HolderParent::Window: parent = &ClientArea(); break;
-        case HolderParent::Picture1: parent = picture1_; break;
-        case HolderParent::Picture2: parent = picture2_; break;
-        }
+        PicturePanel* panel = PanelOfImage(number);
+        QWidget* parent = panel != nullptr ? static_cast<QWidget*>(panel) : &ClientArea();
         auto* holder = new ImageHolder(Picture::fromImage(std::move(image)), parent);
-        if (parent != &ClientArea()) PlaceInside(*holder, *static_cast<QFrame*>(parent), holder->geometry());
+        if (panel != nullptr) PlaceInside(*holder, *panel, holder->geometry());
         images_[static_cast<std::size_t>(number - 1)] = holder;
     }
+}
+
+PicturePanel* Vardeck_TQX::PanelOfImage(int number) const
+{
+    // Each holder lies in the panel that shows its picture; the front-view
+    // phases lie in the window itself.
+    if (number >= 22) return nullptr;
+    if ((number >= 10 && number <= 18) || number == 21) return picture2_;
+    return picture1_;
 }
 
 void Vardeck_TQX::WireEvents()

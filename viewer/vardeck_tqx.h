@@ -44,6 +44,7 @@ protected:
 
 private:
     void CreateImages();
+    PicturePanel* PanelOfImage(int number) const;  // nullptr: the window's client area
     void WireEvents();
     void StartOnce();
 
