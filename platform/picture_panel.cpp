@@ -60,8 +60,8 @@ void PicturePanel::keyPressEvent(QKeyEvent* event)
     // Only keys that produce a character are reported; the rest do nothing.
     const QString text = event->text();
     if (text.isEmpty() || !onKeyPress) return;
-    const std::int16_t keyAscii = static_cast<std::int16_t>(text.at(0).unicode());
-    onKeyPress(keyAscii);
+    const std::int16_t characterCode = static_cast<std::int16_t>(text.at(0).unicode());
+    onKeyPress(characterCode);
 }
 
 }  // namespace zentik

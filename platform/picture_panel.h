@@ -21,8 +21,8 @@ public:
     const Picture& CurrentPicture() const { return picture_; }
     void SetShown(bool shown);
 
-    // keyAscii is the character's code; handlers read it and leave it as it is.
-    std::function<void(const std::int16_t& keyAscii)> onKeyPress;
+    // characterCode is the UTF-16 code unit typed; handlers read it and leave it as it is.
+    std::function<void(const std::int16_t& characterCode)> onKeyPress;
     // x and y are pixels from the panel's inner top-left corner.
     std::function<void(std::int16_t button, std::int16_t shift, const float& x, const float& y)> onMouseMove;
     ClickReports& clicks;

@@ -25,11 +25,11 @@ constexpr std::array kKeyTable{
 
 }  // namespace
 
-KeyEffect HandleKey(ViewState& state, const std::int16_t& keyAscii)
+KeyEffect HandleKey(ViewState& state, const std::int16_t& characterCode)
 {
-    if (keyAscii == kEscape) return KeyEffect::Quit;
+    if (characterCode == kEscape) return KeyEffect::Quit;
     for (const KeyBinding& binding : kKeyTable) {
-        if (keyAscii != binding.character) continue;
+        if (characterCode != binding.character) continue;
         switch (binding.action) {
         case KeyAction::StoreStepCommand: state.n = binding.command; break;
         case KeyAction::NextView: NextView(state); break;

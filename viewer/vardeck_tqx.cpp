@@ -97,7 +97,7 @@ void Vardeck_TQX::WireEvents()
     for (PicturePanel* panel : {picture1_, picture2_}) {
         panel->clicks.onClick = [this] { NextView(); };
         panel->clicks.onDblClick = [this] { QuitViewer(); };
-        panel->onKeyPress = [this](const std::int16_t& keyAscii) { HandleKeyPress(keyAscii); };
+        panel->onKeyPress = [this](const std::int16_t& characterCode) { HandleKeyPress(characterCode); };
     }
     picture1_->onMouseMove = [this](std::int16_t, std::int16_t, const float& x, const float& y) {
         TrackMouse(ReportingPanel::Picture1, x, y);
@@ -147,9 +147,9 @@ void Vardeck_TQX::closeEvent(QCloseEvent* event)
     QuitViewer();
 }
 
-void Vardeck_TQX::HandleKeyPress(const std::int16_t& keyAscii)
+void Vardeck_TQX::HandleKeyPress(const std::int16_t& characterCode)
 {
-    if (HandleKey(state_, keyAscii) == KeyEffect::Quit) QuitViewer();
+    if (HandleKey(state_, characterCode) == KeyEffect::Quit) QuitViewer();
 }
 
 void Vardeck_TQX::TrackMouse(ReportingPanel panel, const float& x, const float& y)

@@ -48,7 +48,7 @@ private:
     void WireEvents();
     void StartOnce();
 
-    void HandleKeyPress(const std::int16_t& keyAscii);
+    void HandleKeyPress(const std::int16_t& characterCode);
     void TrackMouse(ReportingPanel panel, const float& x, const float& y);
     void NextView();
     [[noreturn]] void QuitViewer();
