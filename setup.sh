@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Zentik need,
-# and those that re-render its pictures. Safe to run again: when everything is
-# present it changes nothing and does not touch the package lists.
+# Installs the Debian packages Zentik needs, by what is to be done:
+#   setup.sh run    building and running the program
+#   setup.sh test   that, and the tests, benchmarks and picture pipeline (the default)
+# Safe to run again: when everything is present it changes nothing and does
+# not touch the package lists.
 set -euo pipefail
 
-packages=(
-  # build
-  g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev
-  # tests and benchmarks
+run_packages=(
+  g++ cmake ninja-build pkg-config qt6-base-dev
+  # the caption and label fonts
+  fonts-dejavu-core fonts-liberation2
+)
+test_packages=(
   libgtest-dev libbenchmark-dev
   # benchmarks on X: the start-up probe and the image viewer it is compared with
   libxcb1-dev feh
   # real-window tests
   xvfb xauth xdotool openbox x11-utils x11-apps imagemagick procps libx11-dev libxext-dev libxdamage-dev
-  # fonts for the label and the picture texts
-  fonts-dejavu-core fonts-liberation2
   # picture pipeline
   povray povray-includes libjpeg-turbo-progs
 )
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,11 +4,11 @@
 #
 #   benchmarks/picture_benchmark_on_xvfb.sh [BUILD_DIR] [BENCHMARK_OPTION...]
 #
-# BUILD_DIR (default build/default) must hold picture_benchmark:
-#   cmake --build --preset default --target picture_benchmark
+# BUILD_DIR (default build/ci) must hold picture_benchmark:
+#   cmake --build --preset ci --target picture_benchmark
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$repo/build/default}" && pwd)
+build=$(cd "${1:-$repo/build/ci}" && pwd)
 shift || true
 benchmark="$build/benchmarks/picture_benchmark"
 [ -x "$benchmark" ] || { echo "missing $benchmark; build it: cmake --build $build --target picture_benchmark" >&2; exit 1; }

@@ -7,11 +7,11 @@
 #
 #   benchmarks/startup_vs_image_viewer.sh [BUILD_DIR] [RUNS]
 #
-# BUILD_DIR (default build/default) must hold the three programs:
-#   cmake --build --preset default --target zentik startup_probe one_picture_window
+# BUILD_DIR (default build/ci) must hold the three programs:
+#   cmake --build --preset ci --target zentik startup_probe one_picture_window
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$repo/build/default}" && pwd)
+build=$(cd "${1:-$repo/build/ci}" && pwd)
 runs=${2:-20}
 memory_runs=3
 hold_seconds=3
