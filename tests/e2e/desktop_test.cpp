@@ -13,6 +13,24 @@
 #include "viewer_session.h"
 
 namespace e2e {
+
+std::string ManagerName(XSession::Manager manager)
+{
+    switch (manager) {
+    case XSession::Manager::Absent: return "NoWindowManager";
+    case XSession::Manager::Openbox: return "Openbox";
+    case XSession::Manager::Icewm: return "Icewm";
+    case XSession::Manager::Fluxbox: return "Fluxbox";
+    }
+    return "?";
+}
+
+// gtest names the managers in test listings; it finds this beside the type.
+void PrintTo(XSession::Manager manager, std::ostream* out)
+{
+    *out << ManagerName(manager);
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -39,17 +57,6 @@ std::string Hex(QRgb colour)
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", colour & 0xffffffu);
     return text;
-}
-
-std::string ManagerName(XSession::Manager manager)
-{
-    switch (manager) {
-    case XSession::Manager::Absent: return "NoWindowManager";
-    case XSession::Manager::Openbox: return "Openbox";
-    case XSession::Manager::Icewm: return "Icewm";
-    case XSession::Manager::Fluxbox: return "Fluxbox";
-    }
-    return "?";
 }
 
 class Desktop : public ViewerTest {};
