@@ -41,6 +41,7 @@ constexpr QRgb kInactiveCaptionLeft = 0x808080;
 constexpr QRgb kActiveCaptionRight = 0xa6caf0;
 constexpr QRgb kInactiveCaptionRight = 0xc0c0c0;
 constexpr QRgb kFrameDarkShadow = 0x404040;
+constexpr QRgb kLabelBackground = 0x404040;
 constexpr int kColourSlack = 12;
 // Before the caption text: the four leading spaces and the indent.
 constexpr QPoint kCaptionLeftEnd = place::kCaptionBar.topLeft() + QPoint(2, 9);
@@ -146,7 +147,7 @@ protected:
         const auto [left, right] = Inside(middle.x(), middle.x() + 4);
         const int y = Inside(middle.y(), middle.y() + 1).first;
         for (int x = left; x < right; ++x) {
-            if (!Near(window.pixel(x, y), 0x404040)) return false;
+            if (!Near(window.pixel(x, y), kLabelBackground)) return false;
         }
         return true;
     }
