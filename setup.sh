@@ -17,6 +17,9 @@ test_packages=(
   libxcb1-dev feh
   # real-window tests
   xvfb xauth xdotool openbox x11-utils x11-apps imagemagick procps libx11-dev libxext-dev libxdamage-dev
+  # real-window tests on other desktops: window managers, and the message bus
+  # launcher whose presence must change nothing
+  icewm fluxbox dbus-x11
   # picture pipeline
   povray povray-includes libjpeg-turbo-progs
 )

@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -90,8 +91,28 @@ void CaptionedWindow::paintEvent(QPaintEvent*)
 
 void CaptionedWindow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange) update(CaptionBar());
+    // Drawn at once: the program may be about to count without taking events.
+    if (event->type() == QEvent::ActivationChange) repaint(CaptionBar());
     QWidget::changeEvent(event);
+}
+
+void CaptionedWindow::showEvent(QShowEvent* event)
+{
+    // Without a window manager nothing gives the new window the keyboard; a
+    // window manager would give it anyway.
+    if (windowHandle() != nullptr) windowHandle()->requestActivate();
+    QWidget::showEvent(event);
+}
+
+void CaptionedWindow::resizeEvent(QResizeEvent* event)
+{
+    // Not every window manager holds a window to its size hints, and without
+    // one nothing does: the window puts itself back and draws itself whole.
+    if (event->size() != minimumSize()) {
+        resize(minimumSize());
+        repaint();
+    }
+    QWidget::resizeEvent(event);
 }
 
 void CaptionedWindow::mousePressEvent(QMouseEvent* event)

@@ -36,9 +36,17 @@ void PicturePanel::SetShown(bool shown)
 
 void PicturePanel::paintEvent(QPaintEvent* event)
 {
+    const QRect inside = contentsRect();
+    {
+        // The frame's lines are one device pixel wide whatever the scale, so
+        // above scale 1 they leave part of the frame bare, and this panel
+        // paints opaquely: the frame's own place is filled first.
+        QPainter painter(this);
+        painter.setClipRegion(event->region().subtracted(inside));
+        painter.fillRect(rect(), palette().window());
+    }
     QFrame::paintEvent(event);
     QPainter painter(this);
-    const QRect inside = contentsRect();
     painter.setClipRegion(event->region().intersected(inside));
     // The background shows only where no picture covers the inside.
     const QRect covered = QRect(inside.topLeft(), picture_.size()).intersected(inside);

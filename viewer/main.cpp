@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +14,19 @@ namespace {
 QtMessageHandler defaultMessageHandler = nullptr;
 bool windowSystemUp = false;
 QStringList heldPlatformMessages;
+
+// What Qt says when a session offers Wayland alone and its plugin is missing.
+const QString kNoWaylandPlugin = QStringLiteral("Could not find the Qt platform plugin \"wayland\"");
+
+QString WhyNoWindow(const QString& fatalMessage)
+{
+    if (heldPlatformMessages.isEmpty()) return fatalMessage;
+    if (heldPlatformMessages.first().startsWith(kNoWaylandPlugin)) {
+        return QStringLiteral("Qt's Wayland plugin is not installed; install it (package qt6-wayland), "
+                              "or run under X with DISPLAY set");
+    }
+    return heldPlatformMessages.first();
+}
 
 // Until the window system is up, Qt's platform messages are held back: if it
 // cannot come up, Qt aborts with advice that does not apply here. A fatal
@@ -30,8 +45,7 @@ void ReportMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     if (windowSystemUp) {
         std::fprintf(stderr, "zentik: %s\n", message.toLocal8Bit().constData());
     } else {
-        const QString reason = heldPlatformMessages.isEmpty() ? message : heldPlatformMessages.first();
-        std::fprintf(stderr, "zentik: cannot open the window: %s\n", reason.toLocal8Bit().constData());
+        std::fprintf(stderr, "zentik: cannot open the window: %s\n", WhyNoWindow(message).toLocal8Bit().constData());
     }
     std::_Exit(EXIT_FAILURE);
 }
@@ -60,6 +74,18 @@ void PreferX11OnWayland()
     }
 }
 
+// Qt's accessibility bridge asks for the session bus. Where none is named,
+// libdbus would launch a bus of its own that outlives the program, so only
+// the user's own bus, where a desktop keeps it, is tried.
+void UseOnlyTheUsersSessionBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
+    QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtimeDir.isEmpty()) runtimeDir = QStringLiteral("/run/user/%1").arg(getuid());
+    const QByteArray socket = (runtimeDir + QStringLiteral("/bus")).toLocal8Bit();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket.toPercentEncoding("/", "~"));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -70,6 +96,7 @@ int main(int argc, char* argv[])
     }
     defaultMessageHandler = qInstallMessageHandler(ReportMessage);
     PreferX11OnWayland();
+    UseOnlyTheUsersSessionBus();
     QApplication app(argc, argv);
     ReleaseHeldMessages();
     QApplication::setApplicationName(QStringLiteral(ZENTIK_NAME));

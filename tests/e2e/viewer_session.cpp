@@ -1,5 +1,7 @@
 #include "viewer_session.h"
 
+#include "leftovers.h"
+
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -50,12 +52,15 @@ void ViewerTest::SetUp()
     }
 }
 
-bool ViewerTest::Launch(XSession::Manager manager)
+bool ViewerTest::Launch(XSession::Manager manager, const DesktopSetup& desktop)
 {
     logDir_ = std::string(E2E_OUTPUT_DIR) + "/logs/" + TestName();
-    std::filesystem::create_directories(logDir_);
+    std::filesystem::remove_all(logDir_);
+    std::filesystem::create_directories(ProgramHome());
+    std::filesystem::create_directories(ProgramRuntimeDir());
+    std::filesystem::permissions(ProgramRuntimeDir(), std::filesystem::perms::owner_all);
     try {
-        x_ = std::make_unique<XSession>(manager, logDir_);
+        x_ = std::make_unique<XSession>(manager, logDir_, desktop.screen);
     } catch (const std::exception& error) {
         ADD_FAILURE() << "no X server for the test: " << error.what();
         return false;
@@ -64,6 +69,13 @@ bool ViewerTest::Launch(XSession::Manager manager)
     x_->Xdotool({"mousemove", "0", "0"});
     ChildProcess::Options options;
     options.env = x_->Environment();
+    // The same whatever the desktop running the suite offers.
+    options.env["HOME"] = ProgramHome();
+    options.env["XDG_RUNTIME_DIR"] = ProgramRuntimeDir();
+    options.env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+    options.env["QT_SCALE_FACTOR"] = std::nullopt;
+    if (desktop.scale) options.env["QT_SCALE_FACTOR"] = std::to_string(*desktop.scale);
+    for (const auto& [name, value] : desktop.env) options.env[name] = value;
     options.outputFile = logDir_ + "/zentik.log";
     viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{E2E_VIEWER}, options);
 
@@ -83,6 +95,12 @@ bool ViewerTest::Launch(XSession::Manager manager)
     }
     ADD_FAILURE() << "no window of the program appeared; its output:\n" << ReadFile(options.outputFile);
     return false;
+}
+
+std::vector<std::string> ViewerTest::LeftBehind(pid_t program) const
+{
+    // The program's home reaches whatever it started, in a session of its own or not.
+    return ProcessesLeftBy(program, "HOME=" + ProgramHome());
 }
 
 void ViewerTest::TearDown()

@@ -30,6 +30,13 @@ constexpr QPoint kInsetMiddle{600, 408};          // inset inner 100, 60; Pictur
 // +1 forward, -1 back.
 int PhaseStep(int from, int to, int cycle);
 
+// How the desktop the program meets differs from the usual one.
+struct DesktopSetup {
+    QSize screen = kScreenSize;
+    std::optional<double> scale;  // QT_SCALE_FACTOR
+    EnvChanges env;               // for the program, over the usual ones
+};
+
 // A test that starts its own X server and the program on it, drives it with
 // xdotool and reads what it shows from the screen.
 class ViewerTest : public testing::Test {
@@ -40,7 +47,14 @@ protected:
 
     // Starts the X server, the window manager and the program, and finds the
     // program's window. Records a failure and returns false when any of it fails.
-    bool Launch(XSession::Manager manager);
+    // The program gets a home and runtime folder of its own, and no message bus.
+    bool Launch(XSession::Manager manager, const DesktopSetup& desktop = {});
+    // The folders given to the program as its home and runtime folder.
+    std::string ProgramHome() const { return logDir_ + "/home"; }
+    std::string ProgramRuntimeDir() const { return logDir_ + "/runtime"; }
+    // Processes the program left running, by number and command line; call
+    // once it has ended.
+    std::vector<std::string> LeftBehind(pid_t program) const;
 
     Shown Sample();
     // Samples until the condition holds or the limit passes.

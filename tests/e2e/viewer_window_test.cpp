@@ -434,9 +434,7 @@ TEST_P(Quitting, EndsTheProcessAndLeavesNothingBehind)
     ASSERT_TRUE(ending) << GetParam().name << " did not end the program";
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->code;
     EXPECT_FALSE(ending->coreDumped);
-    // The program ran in a session of its own: nothing of it may remain there.
-    const CommandResult left = RunCommand({"pgrep", "-s", std::to_string(pid)}, {});
-    EXPECT_EQ(left.exitCode, 1) << "processes left behind: " << left.output;
+    EXPECT_EQ(LeftBehind(pid), std::vector<std::string>{}) << "processes left behind";
     EXPECT_TRUE(x_->VisibleWindowsOf(pid).empty());
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -50,11 +51,11 @@ struct XSession::Shm {
     bool attached = false;
 };
 
-XSession::XSession(Manager manager, const std::string& logDir)
+XSession::XSession(Manager manager, const std::string& logDir, QSize screenSize) : screenSize_(screenSize)
 {
     XSetErrorHandler(IgnoreXError);
     StartServer(logDir);
-    if (manager == Manager::Openbox) StartOpenbox(logDir);
+    if (manager != Manager::Absent) StartManager(manager, logDir);
 }
 
 XSession::~XSession()
@@ -77,7 +78,7 @@ void XSession::StartServer(const std::string& logDir)
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
     const std::string log = logDir + "/xvfb.log";
-    const std::string screen = std::to_string(kScreenSize.width()) + "x" + std::to_string(kScreenSize.height()) + "x24";
+    const std::string screen = std::to_string(screenSize_.width()) + "x" + std::to_string(screenSize_.height()) + "x24";
     ChildProcess::Options options;
     options.outputFile = log;
     options.keepFds = {fds[1]};
@@ -106,7 +107,7 @@ void XSession::StartServer(const std::string& logDir)
 
     shm_ = std::make_unique<Shm>();
     if (XShmQueryExtension(display_)) {
-        const std::size_t bytes = static_cast<std::size_t>(kScreenSize.width()) * kScreenSize.height() * 4;
+        const std::size_t bytes = static_cast<std::size_t>(screenSize_.width()) * screenSize_.height() * 4;
         shm_->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (shm_->info.shmid >= 0) {
             shm_->info.shmaddr = static_cast<char*>(shmat(shm_->info.shmid, nullptr, 0));
@@ -119,12 +120,23 @@ void XSession::StartServer(const std::string& logDir)
     }
 }
 
-void XSession::StartOpenbox(const std::string& logDir)
+void XSession::StartManager(Manager manager, const std::string& logDir)
 {
+    std::vector<std::string> command;
+    switch (manager) {
+    case Manager::Openbox: command = {"openbox", "--sm-disable"}; break;
+    case Manager::Icewm: command = {"icewm"}; break;
+    case Manager::Fluxbox: command = {"fluxbox"}; break;
+    case Manager::Absent: return;
+    }
     ChildProcess::Options options;
     options.env = Environment();
-    options.outputFile = logDir + "/openbox.log";
-    manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, options);
+    // Some managers write their settings into the home folder on first start.
+    const std::string home = logDir + "/manager-home";
+    std::filesystem::create_directories(home);
+    options.env["HOME"] = home;
+    options.outputFile = logDir + "/" + command.front() + ".log";
+    manager_ = std::make_unique<ChildProcess>(command, options);
     const Window root = DefaultRootWindow(display_);
     const Clock::time_point deadline = Clock::now() + kManagerStartLimit;
     while (Clock::now() < deadline) {
@@ -132,7 +144,8 @@ void XSession::StartOpenbox(const std::string& logDir)
         if (!manager_->Running()) break;
         std::this_thread::sleep_for(milliseconds(20));
     }
-    throw std::runtime_error("openbox did not take over the display; its output:\n" + ReadFile(options.outputFile));
+    throw std::runtime_error(command.front() + " did not take over the display; its output:\n" +
+                             ReadFile(options.outputFile));
 }
 
 EnvChanges XSession::Environment() const
@@ -145,7 +158,7 @@ EnvChanges XSession::Environment() const
 
 QImage XSession::Grab(const QRect& wanted)
 {
-    const QRect rect = wanted.intersected(QRect(QPoint(0, 0), kScreenSize));
+    const QRect rect = wanted.intersected(QRect(QPoint(0, 0), screenSize_));
     const Window root = DefaultRootWindow(display_);
     const unsigned long serial = NextRequest(display_);
     XImage* image = nullptr;
@@ -179,10 +192,12 @@ QImage XSession::Grab(const QRect& wanted)
 
 std::vector<Window> XSession::VisibleWindowsOf(pid_t pid)
 {
+    // A window manager's frame may hold the window a level or two further down.
+    constexpr int kFrameDepth = 3;
     std::vector<Window> found;
-    std::vector<Window> pending{DefaultRootWindow(display_)};
+    std::vector<std::pair<Window, int>> pending{{DefaultRootWindow(display_), 0}};
     while (!pending.empty()) {
-        const Window window = pending.back();
+        const auto [window, depth] = pending.back();
         pending.pop_back();
         Window rootReturn = 0;
         Window parent = 0;
@@ -196,8 +211,8 @@ std::vector<Window> XSession::VisibleWindowsOf(pid_t pid)
             const std::vector<long> owner = CardinalProperty(child, "_NET_WM_PID");
             if (!owner.empty() && owner.front() == pid) {
                 found.push_back(child);
-            } else if (window == DefaultRootWindow(display_)) {
-                pending.push_back(child);  // a window manager's frame: look one level down
+            } else if (depth < kFrameDepth) {
+                pending.push_back({child, depth + 1});
             }
         }
         if (children != nullptr) XFree(children);

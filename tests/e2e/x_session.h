@@ -31,10 +31,10 @@ struct SizeHints {
 // manager, and a client connection to it for reading the screen and windows.
 class XSession {
 public:
-    enum class Manager { Absent, Openbox };
+    enum class Manager { Absent, Openbox, Icewm, Fluxbox };
 
     // Fails with a message (std::runtime_error) when the server cannot start.
-    XSession(Manager manager, const std::string& logDir);
+    XSession(Manager manager, const std::string& logDir, QSize screenSize = kScreenSize);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -45,7 +45,8 @@ public:
 
     // Reads a rectangle of the screen as it is shown, in root coordinates.
     QImage Grab(const QRect& rect);
-    QImage GrabScreen() { return Grab(QRect(QPoint(0, 0), kScreenSize)); }
+    QImage GrabScreen() { return Grab(QRect(QPoint(0, 0), screenSize_)); }
+    QSize ScreenSize() const { return screenSize_; }
 
     // Top-level windows of a process that are mapped, found through _NET_WM_PID.
     std::vector<WindowId> VisibleWindowsOf(pid_t pid);
@@ -68,8 +69,9 @@ public:
 
 private:
     void StartServer(const std::string& logDir);
-    void StartOpenbox(const std::string& logDir);
+    void StartManager(Manager manager, const std::string& logDir);
 
+    QSize screenSize_;
     std::string displayName_;
     std::unique_ptr<ChildProcess> server_;
     std::unique_ptr<ChildProcess> manager_;
