@@ -7,7 +7,7 @@
 set -euo pipefail
 
 run_packages=(
-  g++ cmake ninja-build pkg-config qt6-base-dev
+  g++ cmake ninja-build qt6-base-dev
   # the caption and label fonts
   fonts-dejavu-core fonts-liberation2
 )
@@ -15,10 +15,10 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   # benchmarks on X: the start-up probe and the image viewer it is compared with
   libxcb1-dev feh
-  # real-window tests
-  xvfb xauth xdotool openbox x11-utils x11-apps imagemagick procps libx11-dev libxext-dev libxdamage-dev
-  # picture pipeline
-  povray povray-includes libjpeg-turbo-progs
+  # real-window tests: the X server, window manager, input, xprop, pgrep, X headers
+  xvfb openbox xdotool x11-utils procps libx11-dev libxext-dev libxdamage-dev
+  # picture pipeline: the renderer and the JPEG encoding
+  povray povray-includes imagemagick
 )
 
 case "${1:-test}" in
