@@ -3,6 +3,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <functional>
 
 namespace zentik {
 namespace {
@@ -16,7 +17,7 @@ QImage DecodeOne(const QString& path)
     return image;
 }
 
-// One core stays free for the thread that starts the window system meanwhile.
+// One core stays free for the thread that creates the window meanwhile.
 std::size_t WorkerCount(std::size_t pictures)
 {
     const std::size_t cores = std::max(2U, std::thread::hardware_concurrency());

@@ -39,7 +39,8 @@ QString PicturePath(int number)
 
 }  // namespace
 
-Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation) : Vardeck_TQX(std::move(onFirstActivation), StartDecodingPictures())
+Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation)
+    : Vardeck_TQX(std::move(onFirstActivation), StartDecodingPictures())
 {
     HoldPictures();
 }
@@ -93,10 +94,11 @@ void Vardeck_TQX::HoldPictures()
     std::vector<QImage> decoded = decoding_->Take();
     decoding_.reset();
     for (int number = 1; number <= frame::kCount; ++number) {
-        QImage& image = decoded[static_cast<std::size_t>(number - 1)];
+        const auto index = static_cast<std::size_t>(number - 1);
+        QImage& image = decoded[index];
         if (image.isNull()) {
             RaiseRuntimeError(RuntimeErrorKind::InvalidPicture,
-                              QStringLiteral("Image%1 cannot be decoded from %2").arg(number).arg(paths[static_cast<std::size_t>(number - 1)]));
+                              QStringLiteral("Image%1 cannot be decoded from %2").arg(number).arg(paths[index]));
         }
         ImageHolder& holder = Image(number);
         holder.Carry(Picture::fromImage(std::move(image)));

@@ -59,8 +59,8 @@ TEST_P(PictureHolding, AnUndecodablePictureIsARuntimeErrorNamingItsHolder)
 {
     const int holder = GetParam();
     const QString corrupt = WriteCorruptPicture(folder);
-    const std::string expected =
-        "Run-time error: Invalid picture \\(Image" + std::to_string(holder) + " cannot be decoded from .*corrupt\\.jpg\\)";
+    const std::string expected = "Run-time error: Invalid picture \\(Image" + std::to_string(holder) +
+                                 " cannot be decoded from .*corrupt\\.jpg\\)";
     EXPECT_EXIT(
         {
             Vardeck_TQX window([](Vardeck_TQX&) {}, DecodingWithCorrupt(holder, corrupt));
