@@ -8,8 +8,8 @@ set -euo pipefail
 
 run_packages=(
   g++ cmake ninja-build qt6-base-dev
-  # the caption and label fonts
-  fonts-dejavu-core fonts-liberation2
+  # the caption font (DejaVu Sans Condensed Bold is in -extra) and the label's
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 )
 test_packages=(
   libgtest-dev libbenchmark-dev
