@@ -7,21 +7,21 @@
 set -euo pipefail
 
 run_packages=(
-  g++ cmake ninja-build pkg-config qt6-base-dev
-  # the caption and label fonts
-  fonts-dejavu-core fonts-liberation2
+  g++ cmake ninja-build qt6-base-dev
+  # the caption font (DejaVu Sans Condensed Bold is in -extra) and the label's
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 )
 test_packages=(
   libgtest-dev libbenchmark-dev
   # benchmarks on X: the start-up probe and the image viewer it is compared with
   libxcb1-dev feh
-  # real-window tests
-  xvfb xauth xdotool openbox x11-utils x11-apps imagemagick procps libx11-dev libxext-dev libxdamage-dev
+  # real-window tests: the X server, window manager, input, xprop, pgrep, X headers
+  xvfb openbox xdotool x11-utils procps libx11-dev libxext-dev libxdamage-dev
   # real-window tests on other desktops: window managers, and the message bus
   # launcher whose presence must change nothing
   icewm fluxbox dbus-x11
-  # picture pipeline
-  povray povray-includes libjpeg-turbo-progs
+  # picture pipeline: the renderer and the JPEG encoding
+  povray povray-includes imagemagick
 )
 
 case "${1:-test}" in

@@ -2,11 +2,16 @@
 
 namespace zentik {
 
-ImageHolder::ImageHolder(const Picture& picture, QWidget* parent) : QWidget(parent), picture_(picture)
+ImageHolder::ImageHolder(QWidget* parent) : QWidget(parent)
 {
-    setGeometry(QRect(QPoint(0, 0), picture.size()));
     setEnabled(false);
     hide();
+}
+
+void ImageHolder::Carry(const Picture& picture)
+{
+    picture_ = picture;
+    setGeometry(QRect(QPoint(0, 0), picture.size()));
 }
 
 }  // namespace zentik

@@ -9,8 +9,10 @@ namespace zentik {
 // Carries one picture for the program to take; never drawn, takes no input.
 class ImageHolder : public QWidget {
 public:
-    ImageHolder(const Picture& picture, QWidget* parent);
+    explicit ImageHolder(QWidget* parent);
 
+    // The holder takes the picture's size.
+    void Carry(const Picture& picture);
     const Picture& CarriedPicture() const { return picture_; }
 
 private:

@@ -2,7 +2,8 @@
 
 #include <QImageReader>
 
-#include <future>
+#include <algorithm>
+#include <functional>
 
 namespace zentik {
 namespace {
@@ -16,17 +17,39 @@ QImage DecodeOne(const QString& path)
     return image;
 }
 
+// One core stays free for the thread that creates the window meanwhile.
+std::size_t WorkerCount(std::size_t pictures)
+{
+    const std::size_t cores = std::max(2U, std::thread::hardware_concurrency());
+    return std::min(pictures, cores - 1);
+}
+
 }  // namespace
+
+PictureDecoding::PictureDecoding(std::vector<QString> paths) : work_(std::make_unique<Work>())
+{
+    work_->paths = std::move(paths);
+    work_->images.resize(work_->paths.size());
+    const std::size_t workers = WorkerCount(work_->paths.size());
+    workers_.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back(DecodeUntilDone, std::ref(*work_));
+}
+
+void PictureDecoding::DecodeUntilDone(Work& work)
+{
+    for (std::size_t i = work.next++; i < work.paths.size(); i = work.next++) work.images[i] = DecodeOne(work.paths[i]);
+}
+
+std::vector<QImage> PictureDecoding::Take()
+{
+    for (std::jthread& worker : workers_) worker.join();
+    workers_.clear();
+    return std::move(work_->images);
+}
 
 std::vector<QImage> DecodePictures(const std::vector<QString>& paths)
 {
-    std::vector<std::future<QImage>> pending;
-    pending.reserve(paths.size());
-    for (const QString& path : paths) pending.push_back(std::async(std::launch::async, DecodeOne, path));
-    std::vector<QImage> images;
-    images.reserve(paths.size());
-    for (auto& p : pending) images.push_back(p.get());
-    return images;
+    return PictureDecoding(paths).Take();
 }
 
 }  // namespace zentik

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/font_list.h"
 #include "viewer/display_loop.h"
 #include "viewer/vardeck_tqx.h"
 
@@ -99,11 +100,14 @@ int main(int argc, char* argv[])
     UseOnlyTheUsersSessionBus();
     QApplication app(argc, argv);
     ReleaseHeldMessages();
+    // Both take longer than creating and showing the window, and go on beside it.
+    zentik::PictureDecoding pictures = zentik::Vardeck_TQX::StartDecodingPictures();
+    const std::jthread fontList = zentik::StartReadingFontList();
     QApplication::setApplicationName(QStringLiteral(ZENTIK_NAME));
     QApplication::setApplicationVersion(QStringLiteral(ZENTIK_VERSION));
     QApplication::setOrganizationName(QStringLiteral(ZENTIK_COMPANY));
 
-    zentik::Vardeck_TQX window([](zentik::Vardeck_TQX& viewer) { zentik::RunViewer(viewer, {}); });
+    zentik::Vardeck_TQX window([](zentik::Vardeck_TQX& viewer) { zentik::RunViewer(viewer, {}); }, std::move(pictures));
     window.CentreOnScreen();
     window.show();
     return QApplication::exec();

@@ -40,11 +40,18 @@ QString PicturePath(int number)
 }  // namespace
 
 Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation)
+    : Vardeck_TQX(std::move(onFirstActivation), StartDecodingPictures())
+{
+    HoldPictures();
+}
+
+Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation, PictureDecoding pictures)
     : CaptionedWindow(QString::fromLatin1(kCaption), layout::kClientArea),
       onFirstActivation_(std::move(onFirstActivation)),
       picture1_(new PicturePanel(&ClientArea())),
       picture2_(new PicturePanel(picture1_)),
-      label1_(new Label(QString::fromLatin1(kLabelText), picture2_))
+      label1_(new Label(QString::fromLatin1(kLabelText), picture2_)),
+      decoding_(std::move(pictures))
 {
     picture1_->setGeometry(layout::kPicture1);
     PlaceInside(*picture2_, *picture1_, layout::kPicture2);
@@ -64,22 +71,38 @@ Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation)
     picture1_->setFocus();
 }
 
-void Vardeck_TQX::CreateImages()
+PictureDecoding Vardeck_TQX::StartDecodingPictures()
 {
     std::vector<QString> paths;
     for (int number = 1; number <= frame::kCount; ++number) paths.push_back(PicturePath(number));
-    std::vector<QImage> decoded = DecodePictures(paths);
+    return PictureDecoding(std::move(paths));
+}
+
+void Vardeck_TQX::CreateImages()
+{
     for (int number = 1; number <= frame::kCount; ++number) {
-        QImage& image = decoded[static_cast<std::size_t>(number - 1)];
-        if (image.isNull()) {
-            RaiseRuntimeError(RuntimeErrorKind::InvalidPicture,
-                              QStringLiteral("Image%1 cannot be decoded from %2").arg(number).arg(PicturePath(number)));
-        }
         PicturePanel* panel = PanelOfImage(number);
         QWidget* parent = panel != nullptr ? static_cast<QWidget*>(panel) : &ClientArea();
-        auto* holder = new ImageHolder(Picture::fromImage(std::move(image)), parent);
-        if (panel != nullptr) PlaceInside(*holder, *panel, holder->geometry());
-        images_[static_cast<std::size_t>(number - 1)] = holder;
+        images_[static_cast<std::size_t>(number - 1)] = new ImageHolder(parent);
+    }
+}
+
+void Vardeck_TQX::HoldPictures()
+{
+    if (!decoding_) return;
+    const std::vector<QString> paths = decoding_->Paths();
+    std::vector<QImage> decoded = decoding_->Take();
+    decoding_.reset();
+    for (int number = 1; number <= frame::kCount; ++number) {
+        const auto index = static_cast<std::size_t>(number - 1);
+        QImage& image = decoded[index];
+        if (image.isNull()) {
+            RaiseRuntimeError(RuntimeErrorKind::InvalidPicture,
+                              QStringLiteral("Image%1 cannot be decoded from %2").arg(number).arg(paths[index]));
+        }
+        ImageHolder& holder = Image(number);
+        holder.Carry(Picture::fromImage(std::move(image)));
+        if (PicturePanel* panel = PanelOfImage(number)) PlaceInside(holder, *panel, holder.geometry());
     }
 }
 
@@ -136,7 +159,10 @@ void Vardeck_TQX::StartOnce()
     // Queued, so that the window finishes drawing itself before the loop takes over.
     QMetaObject::invokeMethod(
         this,
-        [this] { onFirstActivation_(*this); },
+        [this] {
+            HoldPictures();
+            onFirstActivation_(*this);
+        },
         Qt::QueuedConnection);
 }
 

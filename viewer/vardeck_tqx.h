@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/captioned_window.h"
 #include "platform/image_holder.h"
 #include "platform/label.h"
+#include "platform/picture_decoding.h"
 #include "platform/picture_panel.h"
 #include "viewer/frame_table.h"
 #include "viewer/mouse_speed.h"
@@ -26,7 +28,17 @@ class Vardeck_TQX : public CaptionedWindow {
 public:
     using Activation = std::function<void(Vardeck_TQX&)>;
 
+    // The holders take their pictures at once.
     explicit Vardeck_TQX(Activation onFirstActivation);
+    // The pictures may still be decoding; the holders take them when the window
+    // is first activated, before the program's start runs.
+    Vardeck_TQX(Activation onFirstActivation, PictureDecoding pictures);
+
+    // Starts decoding the 31 pictures that the holders carry.
+    static PictureDecoding StartDecodingPictures();
+    // Waits for the pictures and gives each holder its own; a picture that
+    // cannot be decoded raises the run-time error. Does nothing the second time.
+    void HoldPictures();
 
     PicturePanel& Picture1() { return *picture1_; }
     PicturePanel& Picture2() { return *picture2_; }
@@ -60,6 +72,7 @@ private:
     PicturePanel* picture2_;
     Label* label1_;
     std::array<ImageHolder*, frame::kCount> images_{};
+    std::optional<PictureDecoding> decoding_;
     bool started_ = false;
 };
 
