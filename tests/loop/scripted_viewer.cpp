@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWindow>
 
 #include <sys/wait.h>
@@ -76,6 +77,9 @@ void Post(const Windows& windows, const Input& input)
     case Input::Kind::Click:
         PostMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         PostMouse(window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        break;
+    case Input::Kind::WindowSystemClick:
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
         break;
     case Input::Kind::DoubleClick:
         PostMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
@@ -251,6 +255,7 @@ std::string ReadAll(std::FILE* file)
 }  // namespace
 
 Input Click(Target target, QPointF at) { return MouseInput(Input::Kind::Click, target, at); }
+Input WindowSystemClick(Target target, QPointF at) { return MouseInput(Input::Kind::WindowSystemClick, target, at); }
 Input DoubleClick(Target target, QPointF at) { return MouseInput(Input::Kind::DoubleClick, target, at); }
 Input Move(Target target, QPointF at, bool held) { return MouseInput(Input::Kind::Move, target, at, held); }
 Input Press(Target target, QPointF at) { return MouseInput(Input::Kind::Press, target, at); }

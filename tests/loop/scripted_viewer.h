@@ -22,6 +22,7 @@ enum class Target { Picture1, Picture2, Label1 };
 struct Input {
     enum class Kind {
         Click,
+        WindowSystemClick,
         DoubleClick,
         SecondClickOfDoubleClick,
         Press,
@@ -42,6 +43,9 @@ struct Input {
 };
 
 Input Click(Target target = Target::Picture1, QPointF at = {100, 100});
+// A click as the window system reports it, which moves the keyboard focus as a
+// user's click does. It is handled at once, ahead of the other inputs of its moment.
+Input WindowSystemClick(Target target, QPointF at = {10, 10});
 Input DoubleClick(Target target = Target::Picture1, QPointF at = {100, 100});
 // The press that the window system reports as a double-click, and its release:
 // after a Click, the second half of a double-click.
