@@ -1,5 +1,6 @@
 #include "platform/picture_decoding.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -8,8 +9,18 @@
 namespace zentik {
 namespace {
 
+// Qt decodes a JPEG cut short as far as it reaches and greys out the rest;
+// only a whole one ends with its end-of-image marker.
+bool EndsWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 2 || !file.seek(file.size() - 2)) return false;
+    return file.read(2) == QByteArray("\xFF\xD9", 2);
+}
+
 QImage DecodeOne(const QString& path)
 {
+    if (!EndsWhole(path)) return {};
     QImageReader reader(path);
     QImage image = reader.read();
     // Converted once here so that drawing it later copies without converting.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "viewer/mouse_speed.h"
+#include "viewer/pacing.h"
 
 namespace zentik {
 namespace {
@@ -46,7 +47,12 @@ TEST(PacingCountAt, NegativeZeroCountsAsZero)
 {
     const std::optional<float> k = PacingCountAt(ReportingPanel::Picture1, 0, -5);
     ASSERT_TRUE(k.has_value());
+    EXPECT_TRUE(std::signbit(*k)) << "a zero of negative sign, not " << *k;
     EXPECT_EQ(*k, 0.0f);
+    ViewState s;
+    s.k = *k;
+    const Pacing pacing(std::chrono::nanoseconds{0}, [] {});
+    EXPECT_EQ(pacing.FrameDelay(s), 1) << "counts as 0: one count";
 }
 
 TEST(PacingCountAt, FaultsLeaveNoValue)

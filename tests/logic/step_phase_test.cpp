@@ -184,16 +184,6 @@ TEST(StepPhase, PhaseNineInPerspectiveView)
     }
 }
 
-TEST(StepPhase, OnlyTheLastOfTwoCommandsCounts)
-{
-    ViewState s = With(kForward, 4, view::kPerspective);
-    s.n = step::kRunBackward;
-    s.n = step::kStopOrStepBack;  // the later store replaces the earlier one
-    StepPhase(s);
-    EXPECT_EQ(s.l, 4);
-    EXPECT_EQ(RunStateOf(s), "stopped");
-}
-
 TEST(StepPhase, ViewChangeTakesEffectOnTheNextStep)
 {
     ViewState s = With(kForward, 8, view::kExplanation);

@@ -235,12 +235,123 @@ TEST(DisplayLoop, PointerSetsThePacingOfTheNextWaits)
          {{DuringWait(0), {Press(Target::Picture1, {10, 10}), Move(Target::Picture1, {2000, 1500}, true)}}}, 1,
          90000000},
         {"moved during the start-up delay", {{kDuringStartup, {Move(Target::Picture1, {100, 200})}}}, 0, 1000000},
+        {"at the head of a pass: that pass's own wait", {{AtHeadOfPass(2), {Move(Target::Picture1, {100, 200})}}}, 2,
+         600000},
+        {"at the head of a pass: not the wait before it", {{AtHeadOfPass(2), {Move(Target::Picture1, {100, 200})}}},
+         1, 1000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ViewerRun run = RunScripted(c.script, 10);
         ASSERT_GT(run.Waits().size(), static_cast<std::size_t>(c.wait)) << run.errors;
         EXPECT_EQ(run.Waits()[static_cast<std::size_t>(c.wait)].k, c.k);
+    }
+}
+
+TEST(DisplayLoop, OfTwoCommandsInOneWaitOnlyTheLastCounts)
+{
+    // Running forward from wait 1 on; the commands come in one later wait.
+    struct Case {
+        const char* what;
+        std::vector<Input> keys;
+        std::vector<Input> lastAlone;
+    };
+    const std::vector<Case> cases = {
+        {"run backward, then stop", {Key('-'), Key('/')}, {Key('/')}},
+        {"stop, then run backward", {Key('/'), Key('-')}, {Key('-')}},
+        {"run forward, then step forward", {Key('+'), Key('*')}, {Key('*')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ViewerRun both = RunScripted({{DuringWait(1), {Key('+')}}, {DuringWait(4), c.keys}}, 20);
+        const ViewerRun alone = RunScripted({{DuringWait(1), {Key('+')}}, {DuringWait(4), c.lastAlone}}, 20);
+        ASSERT_GE(both.Waits().size(), 8u) << both.errors;
+        EXPECT_EQ(ShownInWaits(both), ShownInWaits(alone)) << Print(ShownInWaits(both)) << "\n"
+                                                            << Print(ShownInWaits(alone));
+    }
+}
+
+TEST(DisplayLoop, KeysActThroughThePanelThatHoldsTheFocus)
+{
+    // A click gives Picture2 the focus; the front view hides it, and the focus
+    // passes on. The view changes at the heads of passes: one view per pass.
+    const ViewerRun run = RunScripted({{AtHeadOfPass(1), {WindowSystemClick(Target::Picture2)}},
+                                       {AtHeadOfPass(2), {Key('+')}},
+                                       {AtHeadOfPass(3), {Key(' ')}},
+                                       {AtHeadOfPass(4), {Key('-')}},
+                                       {AtHeadOfPass(5), {Key(' ')}}},
+                                      14);
+    const std::vector<Record> waits = run.Waits();
+    ASSERT_GE(waits.size(), 6u) << run.errors;
+    EXPECT_EQ(waits[1].gh, 1) << "the click on Picture2 changes the view";
+    EXPECT_TRUE(waits[1].focusKnown && waits[1].focus == Target::Picture2) << "Picture2 holds the focus";
+    EXPECT_EQ(waits[2].mm, 1) << "\"+\" typed on Picture2 runs forward";
+    EXPECT_EQ(waits[3].gh, 2) << "space typed on Picture2 changes the view";
+    EXPECT_FALSE(waits[3].picture2Visible);
+    EXPECT_TRUE(waits[3].focusKnown && waits[3].focus == Target::Picture1) << "the focus left the hidden Picture2";
+    EXPECT_EQ(waits[4].m, 1) << "\"-\" typed with Picture2 hidden runs backward";
+    EXPECT_EQ(waits[5].gh, 0) << "space typed with Picture2 hidden changes the view";
+}
+
+TEST(DisplayLoop, TheStartRunsOnlyOnce)
+{
+    // The window deactivated and activated again, and hidden and exposed again,
+    // during a wait and at the head of a pass.
+    const ViewerRun run = RunScripted({{DuringWait(1), {Reactivate()}},
+                                       {AtHeadOfPass(3), {Reactivate(), Reexpose()}},
+                                       {DuringWait(4), {Reexpose()}}},
+                                      16);
+    int starts = 0;
+    for (const Record& r : run.records) starts += r.point == EventPoint::EndOfStartup ? 1 : 0;
+    EXPECT_EQ(starts, 1) << "a second title hold began";
+    int titles = 0;
+    for (const PictureChange& change : run.picture1Changes) titles += change.picture1 == 18 ? 1 : 0;
+    EXPECT_EQ(titles, 1) << "the title scene went up again";
+    EXPECT_SHOWN(run, {1, 10}, {2, 11}, {3, 12}, {4, 13}, {5, 14}, {6, 15}, {7, 16});
+}
+
+TEST(DisplayLoop, TheTitleSceneGoesUpBeforeTheRestOfTheTableIsFilled)
+{
+    const ViewerRun run = RunScripted({}, 3);
+    ASSERT_GE(run.picture1Changes.size(), 2u) << run.errors;
+    const PictureChange first = run.picture1Changes[0];
+    EXPECT_EQ(first.picture1, 18) << "the first picture Picture1 shows is the title scene";
+    EXPECT_EQ(first.filledEntries, 1) << "only the title scene's entry is filled when it goes up";
+    const PictureChange next = run.picture1Changes[1];
+    EXPECT_EQ(next.picture1, 1);
+    EXPECT_EQ(next.filledEntries, 31);
+}
+
+TEST(DisplayLoop, ADoubleClickSplitByAnEventPointShowsTheViewItAdvancedTo)
+{
+    struct Case {
+        const char* what;
+        Script script;
+        std::vector<Shown> shown;
+        Moment end;  // the event point that ends the program
+    };
+    const std::vector<Case> cases = {
+        {"first click in a wait, second at the head of the next pass",
+         {{DuringWait(1), {Click()}}, {AtHeadOfPass(2), {SecondClickOfDoubleClick()}}},
+         {{1, 10}, {2, 11}, {19, 20}},
+         AtHeadOfPass(2)},
+        {"first click at the head of a pass, second in its wait",
+         {{AtHeadOfPass(2), {Click()}}, {DuringWait(2), {SecondClickOfDoubleClick()}}},
+         {{1, 10}, {2, 11}, {19, 20}},
+         DuringWait(2)},
+        {"on the label: first click in one wait, second in the next",
+         {{DuringWait(1), {Click(Target::Label1, kOnLabel)}},
+          {DuringWait(2), {SecondClickOfDoubleClick(Target::Label1, kOnLabel)}}},
+         {{1, 10}, {2, 11}, {19, 20}},
+         DuringWait(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ViewerRun run = RunScripted(c.script, 20);
+        EXPECT_EQ(run.ending, Ending::ProgramEnd) << Describe(run.ending) << run.errors;
+        EXPECT_EQ(ShownInWaits(run), c.shown) << Print(ShownInWaits(run));
+        ASSERT_FALSE(run.records.empty());
+        EXPECT_EQ(Moment(run.records.back().point, run.records.back().occurrence), c.end);
     }
 }
 

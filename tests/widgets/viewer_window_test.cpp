@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -118,6 +120,57 @@ TEST_F(ViewerWindow, LabelLooksAsSetAndItsTextFits)
     const QFontMetrics metrics(label.font());
     EXPECT_LE(metrics.horizontalAdvance(label.text()) + 2 * label.frameWidth() + label.margin(), 81);
     EXPECT_LE(metrics.height() + 2 * label.frameWidth(), 25);
+}
+
+// Pixels of a rectangle's ring `inset` pixels in from its edge.
+std::vector<QRgb> Ring(const QImage& image, const QRect& rect, int inset)
+{
+    const QRect ring = rect.adjusted(inset, inset, -inset, -inset);
+    std::vector<QRgb> pixels;
+    for (int x = ring.left(); x <= ring.right(); ++x) {
+        pixels.push_back(image.pixel(x, ring.top()));
+        pixels.push_back(image.pixel(x, ring.bottom()));
+    }
+    for (int y = ring.top() + 1; y < ring.bottom(); ++y) {
+        pixels.push_back(image.pixel(ring.left(), y));
+        pixels.push_back(image.pixel(ring.right(), y));
+    }
+    return pixels;
+}
+
+bool Between(int value, int a, int b)
+{
+    return value >= std::min(a, b) && value <= std::max(a, b);
+}
+
+TEST_F(ViewerWindow, LabelIsDrawnWithItsTextColourAndASingleBorder)
+{
+    window.Picture2().SetShown(true);
+    Show();
+    // Qt names no colour for a window's border; the platform's colour for the
+    // frames of controls stands in for it.
+    const QRgb text = QApplication::palette().color(QPalette::Active, QPalette::Button).rgb() | 0xff000000u;
+    const QRgb background = 0xff404040u;
+    ASSERT_NE(text, background);
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect label(window.Label1().mapTo(&window, QPoint(0, 0)), window.Label1().size());
+
+    for (const QRgb pixel : Ring(shot, label, 0)) ASSERT_EQ(pixel, text) << "the border: one line in the text colour";
+    for (const QRgb pixel : Ring(shot, label, 1)) ASSERT_EQ(pixel, background) << "inside the border: background";
+    // The text: drawn in its colour, smoothed only towards the background.
+    int inTextColour = 0;
+    const QRect inside = label.adjusted(2, 2, -2, -2);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            inTextColour += pixel == text ? 1 : 0;
+            ASSERT_TRUE(Between(qRed(pixel), qRed(text), qRed(background)) &&
+                        Between(qGreen(pixel), qGreen(text), qGreen(background)) &&
+                        Between(qBlue(pixel), qBlue(text), qBlue(background)))
+                << "at " << x - label.left() << "," << y - label.top() << ": " << std::hex << pixel;
+        }
+    }
+    EXPECT_GE(inTextColour, 20) << "the text's strokes reach its colour";
 }
 
 TEST_F(ViewerWindow, Picture1HasTheFocusAndTabMovesItToPicture2)
@@ -274,12 +327,36 @@ TEST_F(Reports, AHiddenPanelGetsNoInput)
 
 TEST(PictureDecoding, ACorruptPictureComesBackNull)
 {
-    const std::vector<QImage> images =
-        DecodePictures({QStringLiteral(":/frames/image01.jpg"), QStringLiteral(":/no/such/picture.jpg")});
-    ASSERT_EQ(images.size(), 2u);
-    EXPECT_EQ(images[0].size(), QSize(900, 600));
-    EXPECT_EQ(images[0].format(), QImage::Format_RGB32);
-    EXPECT_TRUE(images[1].isNull());
+    QFile real(QStringLiteral(":/frames/image19.jpg"));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    const QByteArray whole = real.readAll();
+    QByteArray damagedHeader = whole;
+    damagedHeader[1] = '\x00';  // the start-of-image marker
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"cut short in its header", whole.left(300)},
+        {"cut short in its picture data", whole.left(whole.size() / 2)},
+        {"cut short by its last two bytes", whole.left(whole.size() - 2)},
+        {"with a damaged header", damagedHeader},
+    };
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QStringLiteral("corrupt.jpg"));
+        QFile corrupt(path);
+        ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(corrupt.write(c.bytes), c.bytes.size());
+        corrupt.close();
+        const std::vector<QImage> images = DecodePictures({QStringLiteral(":/frames/image01.jpg"), path});
+        ASSERT_EQ(images.size(), 2u);
+        EXPECT_EQ(images[0].size(), QSize(900, 600));
+        EXPECT_EQ(images[0].format(), QImage::Format_RGB32);
+        EXPECT_TRUE(images[1].isNull());
+    }
 }
 
 }  // namespace
