@@ -37,6 +37,9 @@ start_private_x
 export QT_QPA_PLATFORM=xcb
 results=$(mktemp -d)
 trap 'stop_private_x; rm -rf "$results"' EXIT
+# A bus address nobody listens on: without it a plain Qt program launches a
+# message bus of its own at start, which would slow the floor and outlive it.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$results/no-bus"
 # A copy, so that a picture being rewritten meanwhile cannot disturb the runs.
 cp "$title" "$results/title.jpg"
 title="$results/title.jpg"
