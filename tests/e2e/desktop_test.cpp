@@ -41,7 +41,6 @@ constexpr QRgb kInactiveCaptionLeft = 0x808080;
 constexpr QRgb kActiveCaptionRight = 0xa6caf0;
 constexpr QRgb kInactiveCaptionRight = 0xc0c0c0;
 constexpr QRgb kFrameDarkShadow = 0x404040;
-constexpr QRgb kLabelBackground = 0x404040;
 constexpr int kColourSlack = 12;
 // Before the caption text: the four leading spaces and the indent.
 constexpr QPoint kCaptionLeftEnd = place::kCaptionBar.topLeft() + QPoint(2, 9);
@@ -49,8 +48,7 @@ constexpr QPoint kCaptionRightEnd = place::kCaptionBar.topRight() + QPoint(-2, 9
 
 bool Near(QRgb seen, QRgb wanted)
 {
-    return std::abs(qRed(seen) - qRed(wanted)) <= kColourSlack && std::abs(qGreen(seen) - qGreen(wanted)) <= kColourSlack &&
-           std::abs(qBlue(seen) - qBlue(wanted)) <= kColourSlack;
+    return ColourNear(seen, wanted, kColourSlack);
 }
 
 std::string Hex(QRgb colour)

@@ -16,7 +16,6 @@ constexpr int kCoarseStep = 8;
 constexpr int kFineStep = 2;
 constexpr int kFinalists = 3;
 
-constexpr QRgb kLabelBackground = 0x404040;
 constexpr int kLabelColourSlack = 8;
 constexpr double kLabelBackgroundShare = 0.4;
 
@@ -69,6 +68,12 @@ double MeanDifference(const QImage& a, QPoint atA, const QImage& b, QPoint atB, 
     return samples == 0 ? 0.0 : static_cast<double>(total) / (3.0 * static_cast<double>(samples));
 }
 
+bool ColourNear(QRgb seen, QRgb wanted, int slack)
+{
+    return std::abs(qRed(seen) - qRed(wanted)) <= slack && std::abs(qGreen(seen) - qGreen(wanted)) <= slack &&
+           std::abs(qBlue(seen) - qBlue(wanted)) <= slack;
+}
+
 bool LabelShown(const QImage& window)
 {
     // Inside the label's one-pixel border: mostly its dark background.
@@ -76,12 +81,7 @@ bool LabelShown(const QImage& window)
     int background = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = window.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(kLabelBackground)) <= kLabelColourSlack &&
-                std::abs(qGreen(p) - qGreen(kLabelBackground)) <= kLabelColourSlack &&
-                std::abs(qBlue(p) - qBlue(kLabelBackground)) <= kLabelColourSlack) {
-                ++background;
-            }
+            if (ColourNear(window.pixel(x, y), kLabelBackground, kLabelColourSlack)) ++background;
         }
     }
     return background >= kLabelBackgroundShare * inside.width() * inside.height();

@@ -79,6 +79,12 @@ private:
 // sized parts of two images, looking at every step-th pixel in each direction.
 double MeanDifference(const QImage& a, QPoint atA, const QImage& b, QPoint atB, QSize size, int step);
 
+// The label's background, as the program paints it.
+constexpr QRgb kLabelBackground = 0x404040;
+
+// Whether two colours differ by at most slack in every channel.
+bool ColourNear(QRgb seen, QRgb wanted, int slack);
+
 bool LabelShown(const QImage& window);
 
 }  // namespace e2e
