@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QDir>
 #include <QTest>
 
 #include <cstdlib>
@@ -26,15 +27,21 @@ QString ResourcePath(int holder)
 }
 
 // A real picture cut off where its compressed data begins: the header reads,
-// the picture does not decode.
-QString WriteCorruptPicture(const QTemporaryDir& folder)
+// the picture does not decode. Written into the build, one file a test: a
+// temporary folder would outlive the death tests' processes, which end at once.
+QString WriteCorruptPicture()
 {
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/corrupt_pictures");
+    EXPECT_TRUE(QDir().mkpath(folder));
+    QString name = QString::fromStdString(std::string(test.test_suite_name()) + "-" + test.name() + "-corrupt.jpg");
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
     QFile original(ResourcePath(19));
     EXPECT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray bytes = original.readAll();
     const qsizetype startOfScan = bytes.indexOf(QByteArray("\xff\xda", 2));
     EXPECT_GT(startOfScan, 0);
-    const QString path = folder.filePath(QStringLiteral("corrupt.jpg"));
+    const QString path = folder + QLatin1Char('/') + name;
     QFile corrupt(path);
     EXPECT_TRUE(corrupt.open(QIODevice::WriteOnly));
     corrupt.write(bytes.left(startOfScan));
@@ -50,15 +57,12 @@ PictureDecoding DecodingWithCorrupt(int holder, const QString& corruptPath)
     return PictureDecoding(std::move(paths));
 }
 
-class PictureHolding : public ::testing::TestWithParam<int> {
-protected:
-    QTemporaryDir folder;
-};
+class PictureHolding : public ::testing::TestWithParam<int> {};
 
 TEST_P(PictureHolding, AnUndecodablePictureIsARuntimeErrorNamingItsHolder)
 {
     const int holder = GetParam();
-    const QString corrupt = WriteCorruptPicture(folder);
+    const QString corrupt = WriteCorruptPicture();
     const std::string expected = "Run-time error: Invalid picture \\(Image" + std::to_string(holder) +
                                  " cannot be decoded from .*corrupt\\.jpg\\)";
     EXPECT_EXIT(
@@ -74,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(FirstTitleAndLast, PictureHolding, ::testing::Values(1,
 
 TEST(PictureHoldingAtStart, AnUndecodablePictureEndsTheProgramBeforeItsStart)
 {
-    QTemporaryDir folder;
-    const QString corrupt = WriteCorruptPicture(folder);
+    const QString corrupt = WriteCorruptPicture();
     EXPECT_EXIT(
         {
             Vardeck_TQX window([](Vardeck_TQX&) { std::_Exit(kStartedStatus); }, DecodingWithCorrupt(19, corrupt));
