@@ -218,10 +218,11 @@ TEST_P(Scaled, EveryPixelOfTheInsetsFrameIsDrawnInEachView)
     Key("space");
     ASSERT_TRUE(WaitForLabel(true, "the inset in the perspective view again"));
     ExpectInsetFrameDrawn("perspective view after the front view");
-    Key("space");
     // The explanatory page stands still, where the perspective view changes
-    // with every picture.
+    // with every picture. The view is read before the key: the page may be up
+    // by the time the key's command returns.
     const QImage perspective = Window();
+    Key("space");
     QImage steady = perspective;
     Clock::time_point steadySince = Clock::now();
     const Clock::time_point deadline = Clock::now() + 5000ms;

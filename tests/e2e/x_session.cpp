@@ -140,12 +140,35 @@ void XSession::StartManager(Manager manager, const std::string& logDir)
     const Window root = DefaultRootWindow(display_);
     const Clock::time_point deadline = Clock::now() + kManagerStartLimit;
     while (Clock::now() < deadline) {
-        if (!CardinalProperty(root, "_NET_SUPPORTING_WM_CHECK").empty()) return;
+        if (!CardinalProperty(root, "_NET_SUPPORTING_WM_CHECK").empty() && ManagerMapsWindows(deadline)) return;
         if (!manager_->Running()) break;
         std::this_thread::sleep_for(milliseconds(20));
     }
     throw std::runtime_error(command.front() + " did not take over the display; its output:\n" +
                              ReadFile(options.outputFile));
+}
+
+bool XSession::ManagerMapsWindows(Clock::time_point deadline)
+{
+    // A manager announces itself before it handles map requests, and openbox
+    // drops a request that comes in between: the window would stay unmapped
+    // for good. So map a probe of our own until the manager shows it.
+    const Window root = DefaultRootWindow(display_);
+    const Window probe = XCreateSimpleWindow(display_, root, 0, 0, 8, 8, 0, 0, 0);
+    bool shown = false;
+    while (!shown && Clock::now() < deadline && manager_->Running()) {
+        XMapWindow(display_, probe);
+        XSync(display_, False);
+        const Clock::time_point retry = Clock::now() + milliseconds(250);
+        while (!shown && Clock::now() < retry) {
+            XWindowAttributes attributes{};
+            shown = XGetWindowAttributes(display_, probe, &attributes) && attributes.map_state == IsViewable;
+            if (!shown) std::this_thread::sleep_for(milliseconds(10));
+        }
+    }
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    return shown;
 }
 
 EnvChanges XSession::Environment() const

@@ -70,6 +70,7 @@ public:
 private:
     void StartServer(const std::string& logDir);
     void StartManager(Manager manager, const std::string& logDir);
+    bool ManagerMapsWindows(Clock::time_point deadline);
 
     QSize screenSize_;
     std::string displayName_;
