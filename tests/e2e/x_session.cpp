@@ -55,6 +55,10 @@ XSession::XSession(Manager manager, const std::string& logDir, QSize screenSize)
 {
     XSetErrorHandler(IgnoreXError);
     StartServer(logDir);
+    // The server remaps the keyboard when keys first come from xdotool. A
+    // manager that sees this drops and renews its key grabs, and a shortcut
+    // arriving in between would reach the program instead: so switch now.
+    Xdotool({"key", "Shift_L"});
     if (manager != Manager::Absent) StartManager(manager, logDir);
 }
 
