@@ -310,22 +310,17 @@ TEST(WaylandOnly, SaysWhatToDoInOneLine)
             GTEST_SKIP() << "Qt's Wayland plugin is installed: " << plugin.path();
         }
     }
-    const std::string dir = std::string(E2E_OUTPUT_DIR) + "/logs/WaylandOnly";
-    std::filesystem::remove_all(dir);
+    const std::string dir = FreshLogFolder("WaylandOnly");
     std::filesystem::create_directories(dir + "/runtime");
     std::filesystem::permissions(dir + "/runtime", std::filesystem::perms::owner_all);
-    ChildProcess::Options options;
-    options.env = {{"DISPLAY", std::nullopt},
-                   {"WAYLAND_DISPLAY", "wayland-0"},
-                   {"QT_QPA_PLATFORM", std::nullopt},
-                   {"XDG_RUNTIME_DIR", dir + "/runtime"},
-                   {"XDG_SESSION_TYPE", "wayland"}};
-    options.workingDir = dir;
-    options.outputFile = dir + "/output.log";
-    ChildProcess viewer({E2E_VIEWER}, options);
-    const std::optional<Ending> ending = viewer.WaitFor(20000ms);
+    const auto [ending, output] = RunProgramUntilItEnds(dir,
+                                                        {{"DISPLAY", std::nullopt},
+                                                         {"WAYLAND_DISPLAY", "wayland-0"},
+                                                         {"QT_QPA_PLATFORM", std::nullopt},
+                                                         {"XDG_RUNTIME_DIR", dir + "/runtime"},
+                                                         {"XDG_SESSION_TYPE", "wayland"}},
+                                                        20000ms);
     ASSERT_TRUE(ending) << "the program kept running without a window system";
-    const std::string output = ReadFile(options.outputFile);
     EXPECT_TRUE(ending->exited);
     EXPECT_EQ(ending->code, 1);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;

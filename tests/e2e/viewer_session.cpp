@@ -42,6 +42,25 @@ std::string ViewerTest::Caption()
            "Use: SpaceBar + - / * mouse , .   ESC to Quit";
 }
 
+std::string FreshLogFolder(const std::string& name)
+{
+    const std::string folder = std::string(E2E_OUTPUT_DIR) + "/logs/" + name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+WindowlessRun RunProgramUntilItEnds(const std::string& folder, const EnvChanges& env, milliseconds limit)
+{
+    ChildProcess::Options options;
+    options.env = env;
+    options.workingDir = folder;
+    options.outputFile = folder + "/output.log";
+    ChildProcess viewer({E2E_VIEWER}, options);
+    const std::optional<Ending> ending = viewer.WaitFor(limit);
+    return {ending, ReadFile(options.outputFile)};
+}
+
 void ViewerTest::SetUp()
 {
     // Screenshots of an earlier failure of this test would mislead.

@@ -30,6 +30,19 @@ constexpr QPoint kInsetMiddle{600, 408};          // inset inner 100, 60; Pictur
 // +1 forward, -1 back.
 int PhaseStep(int from, int to, int cycle);
 
+// An empty folder for one test's logs, named after the test.
+std::string FreshLogFolder(const std::string& name);
+
+// How a run of the program that never reaches a window system ended, and what
+// it printed.
+struct WindowlessRun {
+    std::optional<Ending> ending;  // nullopt: still running at the limit, then stopped
+    std::string output;
+};
+// Runs the program in the folder with only the given changes to the
+// environment, until it ends or the limit passes.
+WindowlessRun RunProgramUntilItEnds(const std::string& folder, const EnvChanges& env, milliseconds limit);
+
 // How the desktop the program meets differs from the usual one.
 struct DesktopSetup {
     QSize screen = kScreenSize;

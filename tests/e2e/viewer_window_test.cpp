@@ -467,19 +467,11 @@ TEST_P(WithoutDisplay, SaysSoAndFailsWithoutCoreDump)
         const std::string socket = "/tmp/.X11-unix/X" + GetParam().display->substr(1);
         ASSERT_FALSE(std::filesystem::exists(socket)) << "a server runs on " << *GetParam().display;
     }
-    const std::string dir = std::string(E2E_OUTPUT_DIR) + "/logs/WithoutDisplay-" + GetParam().name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    ChildProcess::Options options;
-    options.env = {{"DISPLAY", GetParam().display},
-                   {"WAYLAND_DISPLAY", std::nullopt},
-                   {"QT_QPA_PLATFORM", std::nullopt}};
-    options.workingDir = dir;
-    options.outputFile = dir + "/output.log";
-    ChildProcess viewer({E2E_VIEWER}, options);
-    const std::optional<Ending> ending = viewer.WaitFor(20000ms);
+    const std::string dir = FreshLogFolder(std::string("WithoutDisplay-") + GetParam().name);
+    const auto [ending, output] = RunProgramUntilItEnds(
+        dir, {{"DISPLAY", GetParam().display}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}},
+        20000ms);
     ASSERT_TRUE(ending) << "the program kept running without a display";
-    const std::string output = ReadFile(options.outputFile);
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->code << "; output:\n" << output;
     EXPECT_NE(ending->code, 0);
     EXPECT_FALSE(ending->coreDumped);
