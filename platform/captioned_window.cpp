@@ -1,12 +1,15 @@
 #include "platform/captioned_window.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
+
+#include "platform/frame_lines.h"
 
 namespace zentik {
 namespace {
@@ -64,23 +67,23 @@ void CaptionedWindow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRect all = rect();
     painter.fillRect(all, kFace);
-    // Raised 3D edge: light above and left, shadow below and right.
-    painter.setPen(kLight);
-    painter.drawLine(all.left() + 1, all.top() + 1, all.right() - 1, all.top() + 1);
-    painter.drawLine(all.left() + 1, all.top() + 1, all.left() + 1, all.bottom() - 1);
-    painter.setPen(kShadow);
-    painter.drawLine(all.left() + 1, all.bottom() - 1, all.right() - 1, all.bottom() - 1);
-    painter.drawLine(all.right() - 1, all.top() + 1, all.right() - 1, all.bottom() - 1);
-    painter.setPen(kDarkShadow);
-    painter.drawLine(all.left(), all.bottom(), all.right(), all.bottom());
-    painter.drawLine(all.right(), all.top(), all.right(), all.bottom());
+    // Raised edge: light above and left, shadow and a dark outline below and right.
+    FillFrameLine(painter, all, kFace, kDarkShadow);
+    FillFrameLine(painter, all.adjusted(1, 1, -1, -1), kLight, kShadow);
 
     const QRect bar = CaptionBar();
     const bool active = isActiveWindow();
-    QLinearGradient shade(bar.topLeft(), bar.topRight());
-    shade.setColorAt(0, active ? kActiveCaptionFrom : kInactiveCaptionFrom);
-    shade.setColorAt(1, active ? kActiveCaptionTo : kInactiveCaptionTo);
-    painter.fillRect(bar, shade);
+    // Shaded in the window's own pixels, then enlarged with the window, so
+    // that an enlarged screen shows the very same shades.
+    QImage shading(bar.size(), QImage::Format_RGB32);
+    {
+        QPainter shader(&shading);
+        QLinearGradient shade(QPoint(0, 0), QPoint(bar.width() - 1, 0));
+        shade.setColorAt(0, active ? kActiveCaptionFrom : kInactiveCaptionFrom);
+        shade.setColorAt(1, active ? kActiveCaptionTo : kInactiveCaptionTo);
+        shader.fillRect(shading.rect(), shade);
+    }
+    painter.drawImage(bar, shading);
 
     painter.setFont(CaptionFont());
     painter.setPen(active ? Qt::white : kFace);

@@ -1,16 +1,40 @@
 #include "platform/label.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/frame_lines.h"
 
 namespace zentik {
 
 Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent), clicks(*new ClickReports(*this))
 {
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setLineWidth(1);
+    // A one-pixel border that paintEvent draws: on an enlarged screen a
+    // frame's own line stays one screen pixel wide, or strays inside.
+    setContentsMargins(1, 1, 1, 1);
+    IndentAsInAFrame();
     setAutoFillBackground(true);
     // Moves are taken, and dropped, here so that they never reach the panel below.
     setMouseTracking(true);
+}
+
+void Label::IndentAsInAFrame()
+{
+    setIndent(fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
+}
+
+void Label::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    QPainter painter(this);
+    const QColor border = palette().color(foregroundRole());
+    FillFrameLine(painter, rect(), border, border);
+}
+
+void Label::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) IndentAsInAFrame();
+    QLabel::changeEvent(event);
 }
 
 void Label::mouseMoveEvent(QMouseEvent* event)

@@ -15,7 +15,13 @@ public:
     ClickReports& clicks;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    // The text keeps the indent that a label gives it inside a frame.
+    void IndentAsInAFrame();
 };
 
 }  // namespace zentik

@@ -2,16 +2,16 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/frame_lines.h"
 #include "platform/pointer_state.h"
 
 namespace zentik {
 
 PicturePanel::PicturePanel(QWidget* parent) : QFrame(parent), clicks(*new ClickReports(*this))
 {
-    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);  // the classic 2-pixel sunken panel
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);  // the classic 2-pixel sunken panel; paintEvent draws it
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -34,24 +34,19 @@ void PicturePanel::SetShown(bool shown)
     }
 }
 
-void PicturePanel::paintEvent(QPaintEvent* event)
+void PicturePanel::paintEvent(QPaintEvent*)
 {
-    const QRect inside = contentsRect();
-    {
-        // The frame's lines are one device pixel wide whatever the scale, so
-        // above scale 1 they leave part of the frame bare, and this panel
-        // paints opaquely: the frame's own place is filled first.
-        QPainter painter(this);
-        painter.setClipRegion(event->region().subtracted(inside));
-        painter.fillRect(rect(), palette().window());
-    }
-    QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.setClipRegion(event->region().intersected(inside));
+    const QRect inside = contentsRect();
     // The background shows only where no picture covers the inside.
     const QRect covered = QRect(inside.topLeft(), picture_.size()).intersected(inside);
     for (const QRect& bare : QRegion(inside).subtracted(covered)) painter.fillRect(bare, palette().window());
     if (!picture_.isNull()) painter.drawPixmap(inside.topLeft(), picture_);
+    // The frame goes over the picture's edge: on an enlarged screen the two
+    // may share a screen pixel, which then shows the frame.
+    FillFrameLine(painter, rect(), palette().color(QPalette::Dark), palette().color(QPalette::Light));
+    FillFrameLine(painter, rect().adjusted(1, 1, -1, -1), palette().color(QPalette::Shadow),
+                  palette().color(QPalette::Midlight));
 }
 
 void PicturePanel::mouseMoveEvent(QMouseEvent* event)

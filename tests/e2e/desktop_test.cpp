@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "leftovers.h"
+#include "tests/common/enlargement.h"
 #include "viewer_session.h"
 
 namespace e2e {
@@ -243,6 +244,74 @@ INSTANTIATE_TEST_SUITE_P(Factors, Scaled, testing::Values(2.0, 1.5),
                          [](const testing::TestParamInfo<double>& info) {
                              return "Scale" + std::to_string(static_cast<int>(info.param * 100));
                          });
+
+// On a screen scaled by 2 the window is the window at scale 1 with every
+// pixel doubled: frames, outline, caption bar, label and pictures. Only text,
+// in the caption bar and the label, is drawn at the screen's own resolution.
+class Doubled : public ViewerTest {
+protected:
+    static constexpr QSize kLargeScreen{2560, 1600};
+
+    // The explanatory page, where both pictures stand still, as the screen
+    // shows it at the scale; empty, with a failure, when it does not come.
+    QImage ExplanatoryPage(int scale)
+    {
+        viewer_.reset();
+        x_.reset();
+        if (!Launch(XSession::Manager::Openbox, {kLargeScreen, scale, {}})) return {};
+        // Every scale-th pixel of the capture is the window at its own pixels.
+        const auto read = [&](const QImage& capture) {
+            return frames_->Read(capture.scaled(place::kWindow, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        };
+        const auto waitFor = [&](Scene scene, const std::string& what) {
+            const Clock::time_point deadline = Clock::now() + 10000ms;
+            QImage capture;
+            while (Clock::now() < deadline) {
+                capture = x_->Grab(geometry_);
+                if (read(capture).scene == scene) return true;
+            }
+            ADD_FAILURE() << "at scale " << scale << " waited for " << what << ", saw " << read(capture).Describe()
+                          << "; screenshot " << SaveFailure(capture, what);
+            return false;
+        };
+        if (!waitFor(Scene::Perspective, "the perspective view")) return {};
+        Key("space");
+        if (!waitFor(Scene::Explanation, "the explanatory page")) return {};
+        QImage steady = x_->Grab(geometry_);
+        Clock::time_point steadySince = Clock::now();
+        const Clock::time_point deadline = Clock::now() + 5000ms;
+        while (Clock::now() < deadline) {
+            const QImage now = x_->Grab(geometry_);
+            if (now != steady) {
+                steady = now;
+                steadySince = Clock::now();
+            } else if (Clock::now() - steadySince >= 400ms) {
+                return steady;
+            }
+        }
+        ADD_FAILURE() << "at scale " << scale << " the explanatory page did not stand still; screenshot "
+                      << SaveFailure(steady, "explanatory page");
+        return {};
+    }
+};
+
+TEST_F(Doubled, AtScaleTwoTheWindowIsTheScaleOneWindowWithEveryPixelDoubled)
+{
+    const QImage one = ExplanatoryPage(1);
+    ASSERT_FALSE(one.isNull());
+    ASSERT_EQ(one.size(), place::kWindow);
+    const QImage two = ExplanatoryPage(2);
+    ASSERT_FALSE(two.isNull());
+    ASSERT_EQ(two.size(), place::kWindow * 2);
+
+    const QRect labelText = place::kLabel.adjusted(1, 1, -1, -1);
+    const enlargement::Faults faults = enlargement::Compare(one, two, 2.0, {place::kCaptionBar, labelText});
+    if (faults.foreign == 0 && faults.lost == 0) return;
+    SaveFailure(one, "scale 1");
+    SaveFailure(two, "scale 2");
+    ADD_FAILURE() << faults.foreign << " screen pixels differ from the scale-1 window doubled; first " << faults.first
+                  << "; marked in " << SaveFailure(faults.map, "the differences marked");
+}
 
 TEST_F(Desktop, WithoutSessionBusNothingIsLeftRunningAndNothingWritten)
 {
