@@ -26,23 +26,23 @@ for f in "$zentik" "$probe" "$qt_floor"; do
   [ -x "$f" ] || { echo "missing $f; build it: cmake --build $build --target zentik startup_probe one_picture_window" >&2; exit 1; }
 done
 command -v feh >/dev/null || { echo "needs feh: run ./setup.sh" >&2; exit 1; }
-if [ "$title" -nt "$zentik" ]; then
-  echo "note: $title is newer than $zentik; rebuild if the picture changed, or the probe will not find it" >&2
-fi
 
 # shellcheck source=benchmarks/private_x.sh
 source "$repo/benchmarks/private_x.sh"
-trap stop_private_x EXIT
-start_private_x
-export QT_QPA_PLATFORM=xcb
 results=$(mktemp -d)
 trap 'stop_private_x; rm -rf "$results"' EXIT
-# A bus address nobody listens on: without it a plain Qt program launches a
-# message bus of its own at start, which would slow the floor and outlive it.
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$results/no-bus"
 # A copy, so that a picture being rewritten meanwhile cannot disturb the runs.
 cp "$title" "$results/title.jpg"
+# The program carries its pictures byte for byte; the probe looks for the
+# title on the screen, so it must be the one the program carries.
+perl -e 'local $/; open(my $p, "<:raw", $ARGV[0]) or die; open(my $t, "<:raw", $ARGV[1]) or die;
+         exit(index(<$p>, <$t>) >= 0 ? 0 : 1)' "$zentik" "$results/title.jpg" || {
+  echo "$title is not the title that $zentik carries; rebuild it: cmake --build $build --target zentik" >&2
+  exit 1
+}
 title="$results/title.jpg"
+start_private_x
+export QT_QPA_PLATFORM=xcb
 
 probe_once() {  # name, probe options..., -- command...
   local name=$1; shift

@@ -325,6 +325,28 @@ TEST_F(Desktop, WithoutSessionBusNothingIsLeftRunningAndNothingWritten)
     EXPECT_EQ(FilesUnder(ProgramRuntimeDir()), std::vector<std::string>{}) << "written into the runtime folder";
 }
 
+// From its start to Esc, the program prints nothing, also where the session
+// names no runtime folder and Qt makes one of its own.
+class QuietRun : public ViewerTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(QuietRun, PrintsNothingFromStartToEsc)
+{
+    DesktopSetup desktop;
+    const bool runtimeFolderNamed = GetParam();
+    if (!runtimeFolderNamed) desktop.env["XDG_RUNTIME_DIR"] = std::nullopt;
+    ASSERT_TRUE(Launch(XSession::Manager::Openbox, desktop));
+    ASSERT_TRUE(WaitForScene(Scene::Perspective, 10000ms));
+    Key("Escape");
+    const std::optional<Ending> ending = viewer_->WaitFor(3000ms);
+    ASSERT_TRUE(ending) << "Esc did not end the program";
+    EXPECT_TRUE(ending->exited && ending->code == 0) << (ending->exited ? "exit status " : "signal ") << ending->code;
+    EXPECT_EQ(ProgramOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(RuntimeFolder, QuietRun, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "Named" : "NotNamed";
+});
+
 TEST_F(Desktop, TheDesktopsSessionBusIsStillUsed)
 {
     // A session bus of the desktop's, named in the environment as desktops do.

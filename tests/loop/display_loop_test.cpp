@@ -22,6 +22,11 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
+void PrintTo(const Shown& shown, std::ostream* out)
+{
+    *out << "(" << shown.picture1 << "," << shown.picture2 << ")";
+}
+
 std::vector<Shown> ShownInWaits(const ViewerRun& run)
 {
     std::vector<Shown> shown;
@@ -32,7 +37,10 @@ std::vector<Shown> ShownInWaits(const ViewerRun& run)
 std::string Print(const std::vector<Shown>& shown)
 {
     std::ostringstream text;
-    for (const Shown& s : shown) text << "(" << s.picture1 << "," << s.picture2 << ") ";
+    for (const Shown& s : shown) {
+        PrintTo(s, &text);
+        text << " ";
+    }
     return text.str();
 }
 
@@ -151,19 +159,42 @@ TEST(DisplayLoop, KeysTakeEffectOnTheNextPass)
     struct Case {
         char16_t key;
         Shown next;
+        Shown then;
     };
+    // What the run shows next without any key.
+    const Shown kNoEffect{4, 13};
+    const Shown kNoEffectThen{5, 14};
     const std::vector<Case> cases = {
-        {u'+', {5, 14}}, {u',', {5, 14}}, {u'-', {1, 10}}, {u'/', {2, 11}}, {u'*', {4, 13}},
-        {u'.', {4, 13}}, {u' ', {19, 20}}, {u')', {4, 13}}, {u'0', {4, 13}}, {u'a', {4, 13}},
-        {u'7', {4, 13}}, {u'=', {4, 13}},
+        {u'+', {5, 14}, {6, 15}},
+        {u',', {5, 14}, {6, 15}},
+        {u'-', {1, 10}, {0, 9}},
+        {u'/', {2, 11}, {2, 11}},
+        {u'*', {4, 13}, {4, 13}},
+        {u'.', {4, 13}, {4, 13}},
+        {u' ', {19, 20}, {19, 20}},
+        {u')', kNoEffect, kNoEffectThen},
+        {u'0', kNoEffect, kNoEffectThen},
+        {u'a', kNoEffect, kNoEffectThen},
+        {u'7', kNoEffect, kNoEffectThen},
+        {u'=', kNoEffect, kNoEffectThen},
+        // Letters whose code's low byte is a command character or Esc.
+        {u'\u012B', kNoEffect, kNoEffectThen},
+        {u'\u042C', kNoEffect, kNoEffectThen},
+        {u'\u012D', kNoEffect, kNoEffectThen},
+        {u'\u012F', kNoEffect, kNoEffectThen},
+        {u'\u042A', kNoEffect, kNoEffectThen},
+        {u'\u012E', kNoEffect, kNoEffectThen},
+        {u'\u0120', kNoEffect, kNoEffectThen},
+        {u'\u011B', kNoEffect, kNoEffectThen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "key " << static_cast<int>(c.key));
-        const ViewerRun run = RunScripted({{DuringWait(2), {Key(c.key)}}}, 10);
+        const ViewerRun run = RunScripted({{DuringWait(2), {Key(c.key)}}}, 12);
         const std::vector<Shown> shown = ShownInWaits(run);
-        ASSERT_GE(shown.size(), 4u) << run.errors;
+        ASSERT_GE(shown.size(), 5u) << Print(shown) << "\n" << run.errors;
         EXPECT_EQ(shown[2], (Shown{3, 12}));
         EXPECT_EQ(shown[3], c.next) << Print(shown);
+        EXPECT_EQ(shown[4], c.then) << Print(shown);
     }
 }
 
