@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "platform/outside_destroy.h"
 #include "platform/picture_decoding.h"
 #include "platform/placement.h"
 #include "platform/program_end.h"
@@ -133,6 +134,10 @@ void Vardeck_TQX::WireEvents()
     };
     label1_->clicks.onClick = [this] { NextView(); };
     label1_->clicks.onDblClick = [this] { QuitViewer(); };
+    // Without its window the program would count on unseen, out of reach of Esc.
+    (new OutsideDestroyReports(*this))->onDestroyed = [] {
+        EndProgramWithError("the window was destroyed by another program");
+    };
 }
 
 bool Vardeck_TQX::event(QEvent* event)

@@ -116,6 +116,11 @@ bool ViewerTest::Launch(XSession::Manager manager, const DesktopSetup& desktop)
     return false;
 }
 
+std::string ViewerTest::ProgramOutput() const
+{
+    return ReadFile(logDir_ + "/zentik.log");
+}
+
 std::vector<std::string> ViewerTest::LeftBehind(pid_t program) const
 {
     // The program's home reaches whatever it started, in a session of its own or not.

@@ -65,6 +65,8 @@ protected:
     // The folders given to the program as its home and runtime folder.
     std::string ProgramHome() const { return logDir_ + "/home"; }
     std::string ProgramRuntimeDir() const { return logDir_ + "/runtime"; }
+    // What the program wrote to stdout and stderr so far.
+    std::string ProgramOutput() const;
     // Processes the program left running, by number and command line; call
     // once it has ended.
     std::vector<std::string> LeftBehind(pid_t program) const;
