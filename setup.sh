@@ -11,13 +11,15 @@ run_packages=(
   g++ cmake ninja-build qt6-base-dev
   # looked for by Qt's own CMake files: without it configure says "Could NOT find XKB"
   libxkbcommon-dev
+  # the X protocol's event layouts, read by the window's watch on its own end
+  libxcb1-dev
   # the caption font (DejaVu Sans Condensed Bold is in -extra) and the label's
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 )
 test_packages=(
   libgtest-dev libbenchmark-dev
-  # benchmarks on X: the start-up probe and the image viewer it is compared with
-  libxcb1-dev feh
+  # benchmarks on X: the image viewer the start-up is compared with
+  feh
   # real-window tests: the X server, window manager, input, xprop, pgrep, X headers
   xvfb openbox xdotool x11-utils procps libx11-dev libxext-dev libxdamage-dev
   # real-window tests on other desktops: window managers, and the message bus

@@ -11,4 +11,11 @@ void EndProgram()
     std::_Exit(EXIT_SUCCESS);
 }
 
+void EndProgramWithError(const char* why)
+{
+    std::fflush(nullptr);
+    std::fprintf(stderr, "zentik: %s\n", why);
+    std::_Exit(EXIT_FAILURE);
+}
+
 }  // namespace zentik

@@ -6,4 +6,8 @@ namespace zentik {
 // program runs, pending events are dropped, and the window goes with the process.
 [[noreturn]] void EndProgram();
 
+// Ends the process at once with a failure status, after saying why in one
+// line on stderr.
+[[noreturn]] void EndProgramWithError(const char* why);
+
 }  // namespace zentik

@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QWindow>
 
+#include <chrono>
+
+#include "platform/outside_destroy.h"
 #include "platform/picture_decoding.h"
 #include "platform/placement.h"
 #include "platform/program_end.h"
@@ -21,6 +24,7 @@ namespace {
 
 constexpr QRgb kLabelBackground = 0x404040;
 constexpr double kLabelPointSize = 9.75;
+constexpr std::chrono::milliseconds kActivationWait{1000};  // from the first expose, if no activation comes
 
 QFont LabelFont()
 {
@@ -130,32 +134,55 @@ void Vardeck_TQX::WireEvents()
     };
     label1_->clicks.onClick = [this] { NextView(); };
     label1_->clicks.onDblClick = [this] { QuitViewer(); };
+    // Without its window the program would count on unseen, out of reach of Esc.
+    (new OutsideDestroyReports(*this))->onDestroyed = [] {
+        EndProgramWithError("the window was destroyed by another program");
+    };
 }
 
 bool Vardeck_TQX::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate) StartOnce();
+    if (event->type() == QEvent::WindowActivate) {
+        activated_ = true;
+        StartWhenActiveOnScreen();
+    }
     return CaptionedWindow::event(event);
 }
 
 void Vardeck_TQX::showEvent(QShowEvent* event)
 {
-    // Without a window manager nothing activates the window; being exposed on
-    // screen starts the program just the same.
     if (windowHandle() != nullptr) windowHandle()->installEventFilter(this);
     CaptionedWindow::showEvent(event);
 }
 
 bool Vardeck_TQX::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) StartOnce();
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && !exposed_) {
+        exposed_ = true;
+        // Qt asks for the activation as the window appears, and gets it from
+        // the window manager or, without one, by taking the focus itself.
+        // Should none come, being on screen a while starts the program.
+        activationWait_.setSingleShot(true);
+        activationWait_.callOnTimeout(this, &Vardeck_TQX::StartOnce);
+        activationWait_.start(kActivationWait);
+        StartWhenActiveOnScreen();
+    }
     return CaptionedWindow::eventFilter(watched, event);
+}
+
+void Vardeck_TQX::StartWhenActiveOnScreen()
+{
+    // The title needs the window on screen; and as the start-up delay takes
+    // no events, an activation not taken before it would leave the caption
+    // bar inactive through the title.
+    if (exposed_ && activated_) StartOnce();
 }
 
 void Vardeck_TQX::StartOnce()
 {
     if (started_) return;
     started_ = true;
+    activationWait_.stop();
     // Queued, so that the window finishes drawing itself before the loop takes over.
     QMetaObject::invokeMethod(
         this,

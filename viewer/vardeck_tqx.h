@@ -1,6 +1,8 @@
 #pragma once
 
 
+#include <QTimer>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -22,8 +24,8 @@ extern const char* const kLabelText;
 
 // The viewer's only window: Picture1 filling it, the inset Picture2 inside
 // Picture1, the label inside Picture2, and 31 hidden holders with the pictures.
-// It owns the view state and the frame table; its first activation runs the
-// program's start, which keeps control until the program ends.
+// It owns the view state and the frame table; its first activation on screen
+// runs the program's start, which keeps control until the program ends.
 class Vardeck_TQX : public CaptionedWindow {
 public:
     using Activation = std::function<void(Vardeck_TQX&)>;
@@ -58,6 +60,7 @@ private:
     void CreateImages();
     PicturePanel* PanelOfImage(int number) const;  // nullptr: the window's client area
     void WireEvents();
+    void StartWhenActiveOnScreen();
     void StartOnce();
 
     void HandleKeyPress(const std::int16_t& characterCode);
@@ -73,6 +76,9 @@ private:
     Label* label1_;
     std::array<ImageHolder*, frame::kCount> images_{};
     std::optional<PictureDecoding> decoding_;
+    bool exposed_ = false;
+    bool activated_ = false;
+    QTimer activationWait_;
     bool started_ = false;
 };
 

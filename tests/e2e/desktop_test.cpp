@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "busy_cores.h"
 #include "leftovers.h"
 #include "tests/common/enlargement.h"
 #include "viewer_session.h"
@@ -61,25 +62,68 @@ std::string Hex(QRgb colour)
 
 class Desktop : public ViewerTest {};
 
-TEST_F(Desktop, CaptionShowsTheActivationDuringTheTitleHold)
+// A window manager makes the new window active as it appears. Whenever the
+// window holds the keyboard focus during the title hold, the caption bar
+// must say so, launch after launch on a loaded machine: the hold takes no
+// events, so an activation the program had not taken before it shows only
+// after it.
+class LoadedCaption : public ViewerTest, public testing::WithParamInterface<XSession::Manager> {
+protected:
+    static constexpr int kLaunches = 12;
+
+    // One launch, on a fresh X session. Returns whether the caption bar was
+    // active in every sample of the title hold taken while the window held
+    // the focus.
+    bool CaptionFollowsTheFocus(int launch)
+    {
+        const std::string where = "launch " + std::to_string(launch) + ": ";
+        if (!Launch(GetParam()) || !WaitForScene(Scene::Title, 10000ms)) return false;
+        bool focused = false;
+        const Clock::time_point deadline = Clock::now() + 8000ms;
+        for (;;) {
+            // The focus read on both sides of the grab: it held at the grab.
+            const bool focusBefore = x_->HoldsInputFocus(window_);
+            const Shown shown = Sample();
+            const bool focusAfter = x_->HoldsInputFocus(window_);
+            if (shown.scene != Scene::Title && shown.scene != Scene::Unknown) break;
+            if (Clock::now() > deadline) {
+                ADD_FAILURE() << where << "the title was still held after 8 s";
+                return false;
+            }
+            if (shown.scene != Scene::Title || !focusBefore || !focusAfter) continue;
+            focused = true;
+            const QRgb caption = lastCapture_.pixel(kCaptionLeftEnd);
+            if (!Near(caption, kActiveCaptionLeft)) {
+                ADD_FAILURE() << where << "the window held the focus during the title, but its caption bar showed "
+                              << Hex(caption) << " (inactive " << Hex(kInactiveCaptionLeft) << ", active "
+                              << Hex(kActiveCaptionLeft) << "); screenshot "
+                              << SaveFailure(lastCapture_, "caption bar during the title");
+                return false;
+            }
+        }
+        EXPECT_TRUE(focused) << where << "the window manager never gave the window the focus during the title";
+        return true;
+    }
+};
+
+TEST_P(LoadedCaption, ActiveThroughTheTitleHoldWheneverTheWindowHoldsTheFocus)
 {
-    ASSERT_TRUE(Launch(XSession::Manager::Openbox));
-    ASSERT_TRUE(WaitForScene(Scene::Title, 10000ms));
-    // The window manager activates the window as it appears, long before the
-    // title hold of 1.6 s ends.
-    QRgb duringTitle = 0;
-    const std::optional<Shown> seen = WaitFor(
-        [&](const Shown& s) {
-            if (s.scene != Scene::Title) return true;
-            duringTitle = lastCapture_.pixel(kCaptionLeftEnd);
-            return Near(duringTitle, kActiveCaptionLeft);
-        },
-        5000ms, "the caption bar in the active colours");
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->scene, Scene::Title) << "through the title hold the caption bar showed " << Hex(duringTitle)
-                                         << " (inactive " << Hex(kInactiveCaptionLeft) << ", active "
-                                         << Hex(kActiveCaptionLeft) << ")";
+    const BusyCores busy;
+    std::vector<int> grey;
+    for (int launch = 1; launch <= kLaunches; ++launch) {
+        if (!CaptionFollowsTheFocus(launch)) grey.push_back(launch);
+        viewer_.reset();
+        x_.reset();
+    }
+    std::cout << "caption grey while the window held the focus, or the title not seen: " << grey.size() << " of "
+              << kLaunches << " launches, beside " << busy.Loops() << " busy loops\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Managers, LoadedCaption,
+                         testing::Values(XSession::Manager::Openbox, XSession::Manager::Fluxbox),
+                         [](const testing::TestParamInfo<XSession::Manager>& info) {
+                             return ManagerName(info.param);
+                         });
 
 TEST_F(Desktop, WithoutWindowManagerKeysActWithThePointerOutside)
 {

@@ -448,6 +448,42 @@ INSTANTIATE_TEST_SUITE_P(
         QuitWay{"WindowManagerCloseShortcut", [](Quitting& t) { t.PressOnActiveWindow("alt+F4"); }}),
     [](const testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
 
+// Another program destroys the window, as `xdotool windowclose` does.
+struct DestroyMoment {
+    const char* name;
+    XSession::Manager manager;
+    Scene shown;  // when the window is destroyed
+};
+
+void PrintTo(const DestroyMoment& moment, std::ostream* out)
+{
+    *out << moment.name;
+}
+
+class DestroyedFromOutside : public ViewerTest, public testing::WithParamInterface<DestroyMoment> {};
+
+TEST_P(DestroyedFromOutside, TheProgramEndsSayingWhyAndLeavesNothingBehind)
+{
+    ASSERT_TRUE(Launch(GetParam().manager));
+    ASSERT_TRUE(WaitForScene(GetParam().shown, 10000ms));
+    const pid_t pid = viewer_->Pid();
+    ASSERT_EQ(x_->Xdotool({"windowclose", std::to_string(window_)}), 0);
+    // At the latest when the title hold of 1.6 s ends.
+    const std::optional<Ending> ending = viewer_->WaitFor(5000ms);
+    ASSERT_TRUE(ending) << "the program went on without its window";
+    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->code;
+    EXPECT_EQ(ending->code, 1);
+    EXPECT_EQ(ProgramOutput(), "zentik: the window was destroyed by another program\n");
+    EXPECT_EQ(LeftBehind(pid), std::vector<std::string>{}) << "processes left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, DestroyedFromOutside,
+    testing::Values(DestroyMoment{"DuringTheTitle", XSession::Manager::Openbox, Scene::Title},
+                    DestroyMoment{"DuringTheAnimation", XSession::Manager::Openbox, Scene::Perspective},
+                    DestroyMoment{"WithoutWindowManager", XSession::Manager::Absent, Scene::Perspective}),
+    [](const testing::TestParamInfo<DestroyMoment>& info) { return std::string(info.param.name); });
+
 // Displays the program cannot reach.
 struct NoDisplay {
     const char* name;

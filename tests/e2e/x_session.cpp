@@ -309,6 +309,25 @@ SizeHints XSession::NormalHints(Window window)
     return result;
 }
 
+bool XSession::HoldsInputFocus(Window window)
+{
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display_, &focus, &revertTo);
+    const Window root = DefaultRootWindow(display_);
+    while (focus != None && focus != PointerRoot && focus != root) {
+        if (focus == window) return true;
+        Window rootReturn = 0;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, focus, &rootReturn, &parent, &children, &count)) return false;
+        if (children != nullptr) XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
 void XSession::WatchDrawing(WindowId window, QPoint point)
 {
     int errorBase = 0;

@@ -31,7 +31,7 @@ struct SizeHints {
 // manager, and a client connection to it for reading the screen and windows.
 class XSession {
 public:
-    enum class Manager { Absent, Openbox, Icewm, Fluxbox };
+        enum class Manager { Absent, Openbox, Icewm, Fluxbox };
 
     // Fails with a message (std::runtime_error) when the server cannot start.
     XSession(Manager manager, const std::string& logDir, QSize screenSize = kScreenSize);
@@ -54,6 +54,8 @@ public:
     std::optional<std::string> Utf8Property(WindowId window, const char* name);
     std::vector<long> CardinalProperty(WindowId window, const char* name);
     SizeHints NormalHints(WindowId window);
+    // Whether the keyboard focus is on the window or on a window inside it.
+    bool HoldsInputFocus(WindowId window);
     // Starts counting what the window's client draws over one point of the
     // window: the X server reports each rectangle it puts on screen there.
     void WatchDrawing(WindowId window, QPoint point);

@@ -325,6 +325,23 @@ TEST_F(Reports, AHiddenPanelGetsNoInput)
                                               "Picture1 MouseMove 0 601 400"}));
 }
 
+// Keeps every activation from the window, as a session that never activates it would.
+class NoActivation : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+};
+
+TEST(ProgramStart, AWindowNeverActivatedStartsAllTheSameOnceOnScreen)
+{
+    bool started = false;
+    Vardeck_TQX window([&](Vardeck_TQX&) { started = true; });
+    NoActivation noActivation;
+    window.installEventFilter(&noActivation);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return started; }, 10000)) << "it waits for an activation that never comes";
+}
+
 TEST(PictureDecoding, ACorruptPictureComesBackNull)
 {
     QFile real(QStringLiteral(":/frames/image19.jpg"));
