@@ -8,6 +8,8 @@ set -euo pipefail
 
 run_packages=(
   g++ cmake ninja-build qt6-base-dev
+  # the pictures' decoder
+  libturbojpeg0-dev
   # the caption font (DejaVu Sans Condensed Bold is in -extra) and the label's
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 )
