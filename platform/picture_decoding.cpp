@@ -66,6 +66,8 @@ struct Place {
     std::size_t Bytes() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kBytesPerPixel; }
 };
 
+// One decompressor for each picture: one that failed may be left in a state
+// that spoils the next picture.
 class Decompressor {
 public:
     Decompressor() : handle_(tjInitDecompress()) {}
@@ -76,31 +78,42 @@ public:
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
-    bool ReadSize(const QByteArray& bytes, Place& place) const
-    {
-        int subsampling = 0;
-        int colourSpace = 0;
-        return handle_ != nullptr &&
-               tjDecompressHeader3(handle_, Data(bytes), Size(bytes), &place.width, &place.height, &subsampling,
-                                   &colourSpace) == 0;
-    }
-
-    // A warning counts as a failure too: a picture cut short would otherwise
-    // come out with its missing part filled in grey.
-    bool Decode(const QByteArray& bytes, const Place& place, uchar* pixels) const
-    {
-        return handle_ != nullptr &&
-               tjDecompress2(handle_, Data(bytes), Size(bytes), pixels, place.width,
-                             place.width * static_cast<int>(kBytesPerPixel), place.height, TJPF_BGRA,
-                             TJFLAG_STOPONWARNING) == 0;
-    }
+    tjhandle Handle() const { return handle_; }
 
 private:
-    static const unsigned char* Data(const QByteArray& bytes) { return reinterpret_cast<const unsigned char*>(bytes.constData()); }
-    static unsigned long Size(const QByteArray& bytes) { return static_cast<unsigned long>(bytes.size()); }
-
     tjhandle handle_;
 };
+
+const unsigned char* Data(const QByteArray& bytes)
+{
+    return reinterpret_cast<const unsigned char*>(bytes.constData());
+}
+
+unsigned long Size(const QByteArray& bytes)
+{
+    return static_cast<unsigned long>(bytes.size());
+}
+
+bool ReadSize(const QByteArray& bytes, Place& place)
+{
+    const Decompressor decompressor;
+    int subsampling = 0;
+    int colourSpace = 0;
+    return decompressor.Handle() != nullptr &&
+           tjDecompressHeader3(decompressor.Handle(), Data(bytes), Size(bytes), &place.width, &place.height,
+                               &subsampling, &colourSpace) == 0;
+}
+
+// A warning counts as a failure too: a picture cut short would otherwise come
+// out with its missing part filled in grey.
+bool Decode(const QByteArray& bytes, const Place& place, uchar* pixels)
+{
+    const Decompressor decompressor;
+    return decompressor.Handle() != nullptr &&
+           tjDecompress2(decompressor.Handle(), Data(bytes), Size(bytes), pixels, place.width,
+                         place.width * static_cast<int>(kBytesPerPixel), place.height, TJPF_BGRA,
+                         TJFLAG_STOPONWARNING) == 0;
+}
 
 void ReleaseBlock(void* block)
 {
@@ -130,14 +143,21 @@ std::size_t PictureDecoding::DefaultThreads()
 
 PictureDecoding::PictureDecoding(std::vector<PictureFile> files, std::size_t threads) : work_(std::make_unique<Work>())
 {
-    Work& work = *work_;
-    work.files = std::move(files);
+    work_->files = std::move(files);
+    // Starting threads is slow enough to matter: the caller starts one, which does the rest.
+    lead_ = std::jthread(Lead, std::ref(*work_), threads);
+}
+
+PictureDecoding::PictureDecoding(PictureDecoding&&) noexcept = default;
+PictureDecoding::~PictureDecoding() = default;
+
+void PictureDecoding::Lead(Work& work, std::size_t threads)
+{
     work.places.resize(work.files.size());
-    const Decompressor headers;
     std::size_t total = 0;
     for (std::size_t i = 0; i < work.files.size(); ++i) {
         Place& place = work.places[i];
-        if (!headers.ReadSize(work.files[i].bytes, place)) place = Place{};
+        if (!ReadSize(work.files[i].bytes, place)) place = Place{};
         place.offset = total;
         total += RoundUp(place.Bytes(), kPictureAlignment);
     }
@@ -147,23 +167,19 @@ PictureDecoding::PictureDecoding(std::vector<PictureFile> files, std::size_t thr
     std::stable_sort(work.order.begin(), work.order.end(),
                      [&](std::size_t a, std::size_t b) { return work.places[a].Bytes() > work.places[b].Bytes(); });
 
-    const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(1, work.files.size()));
-    workers_.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back(DecodeUntilDone, std::ref(work));
-}
-
-PictureDecoding::PictureDecoding(PictureDecoding&&) noexcept = default;
-PictureDecoding::~PictureDecoding() = default;
-
-void PictureDecoding::DecodeUntilDone(Work& work)
-{
-    const Decompressor decompressor;
-    for (std::size_t n = work.next++; n < work.order.size(); n = work.next++) {
-        Place& place = work.places[work.order[n]];
-        uchar* pixels = work.block->At(place.offset);
-        if (place.Bytes() == 0 || pixels == nullptr) continue;
-        place.decoded = decompressor.Decode(work.files[work.order[n]].bytes, place, pixels);
-    }
+    const auto decodeUntilDone = [&work] {
+        for (std::size_t n = work.next++; n < work.order.size(); n = work.next++) {
+            Place& place = work.places[work.order[n]];
+            uchar* pixels = work.block->At(place.offset);
+            if (place.Bytes() == 0 || pixels == nullptr) continue;
+            place.decoded = Decode(work.files[work.order[n]].bytes, place, pixels);
+        }
+    };
+    std::vector<std::jthread> helpers;
+    const std::size_t helperCount = std::max<std::size_t>(std::min(threads, work.files.size()), 1) - 1;
+    helpers.reserve(helperCount);
+    for (std::size_t i = 0; i < helperCount; ++i) helpers.emplace_back(decodeUntilDone);
+    decodeUntilDone();
 }
 
 const std::vector<PictureFile>& PictureDecoding::Files() const
@@ -173,8 +189,7 @@ const std::vector<PictureFile>& PictureDecoding::Files() const
 
 std::vector<QImage> PictureDecoding::Take()
 {
-    for (std::jthread& worker : workers_) worker.join();
-    workers_.clear();
+    lead_.join();
     std::vector<QImage> images(work_->places.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
         const Place& place = work_->places[i];

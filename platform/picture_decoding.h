@@ -40,10 +40,11 @@ public:
 
 private:
     struct Work;
-    static void DecodeUntilDone(Work& work);
+    // Lays the pictures out in memory, starts the other threads and decodes beside them.
+    static void Lead(Work& work, std::size_t threads);
 
     std::unique_ptr<Work> work_;
-    std::vector<std::jthread> workers_;  // after work_: joined before it goes
+    std::jthread lead_;  // after work_: joined before it goes
 };
 
 }  // namespace zentik

@@ -75,14 +75,21 @@ TEST(PictureDecoding, ACorruptPictureComesBackNull)
         {"with a damaged header", damagedHeader},
         {"empty", QByteArray()},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::vector<QImage> images =
-            PictureDecoding({ResourcePicture(ResourcePath(1)), PictureFile{QStringLiteral("corrupt"), c.bytes}}).Take();
-        ASSERT_EQ(images.size(), 2u);
-        EXPECT_EQ(images[0].size(), QSize(900, 600));
-        EXPECT_EQ(images[0].format(), QImage::Format_RGB32);
-        EXPECT_TRUE(images[1].isNull());
+    // On one thread, the picture after the corrupt one is decoded by the same
+    // thread; on several, beside it.
+    for (const std::size_t threads : {std::size_t{1}, PictureDecoding::DefaultThreads()}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", threads: " + std::to_string(threads));
+            const std::vector<QImage> images =
+                PictureDecoding({ResourcePicture(ResourcePath(1)), PictureFile{QStringLiteral("corrupt"), c.bytes},
+                                 ResourcePicture(ResourcePath(10))},
+                                threads)
+                    .Take();
+            ASSERT_EQ(images.size(), 3u);
+            EXPECT_TRUE(images[1].isNull());
+            EXPECT_EQ(images[0], DecodedByQt(ResourcePath(1)));
+            EXPECT_EQ(images[2], DecodedByQt(ResourcePath(10)));
+        }
     }
 }
 
