@@ -8,8 +8,8 @@
 int main(int argc, char* argv[])
 {
     zentik::PrepareSession();
-    // Needs nothing of Qt's window system, and takes as long as bringing it up
-    // and making the window, so it goes on beside them.
+    // Needs nothing of Qt's window system, so it goes on while that comes up.
+    // After the session check, which may end the program: no thread runs yet.
     zentik::PictureDecoding pictures = zentik::Vardeck_TQX::StartDecodingPictures();
     QApplication app(argc, argv);
     zentik::SessionIsUp();
