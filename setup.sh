@@ -13,6 +13,8 @@ run_packages=(
   libxkbcommon-dev
   # the X protocol's event layouts, read by the window's watch on its own end
   libxcb1-dev
+  # the pictures' decoder
+  libturbojpeg0-dev
   # the caption font (DejaVu Sans Condensed Bold is in -extra) and the label's
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 )

@@ -1,5 +1,5 @@
-// What the pictures cost: decoding all 31 of them as the window does at
-// creation, and giving a panel a new picture until it is painted.
+// What the pictures cost: decoding all 31 of them as the program does at its
+// start, and giving a panel a new picture until it is painted.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise; under
 // xcb (e.g. on Xvfb) it also times the picture change until the server has drawn it.
 #include <benchmark/benchmark.h>
@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QtGui/qguiapplication_platform.h>
 #include <QScreen>
 #include <QWindow>
@@ -28,23 +27,23 @@
 namespace zentik {
 namespace {
 
-constexpr int kExposeTimeoutMs = 5000;
+constexpr int kStartTimeoutMs = 5000;
 constexpr int kMinChannelDifference = 64;  // a pixel that tells the two pictures apart
 
-std::vector<QString> ResourcePaths()
+std::vector<PictureFile> FrameSet()
 {
-    std::vector<QString> paths;
+    std::vector<PictureFile> files;
     for (int number = 1; number <= frame::kCount; ++number) {
-        paths.push_back(QStringLiteral(":/frames/image%1.jpg").arg(number, 2, 10, QLatin1Char('0')));
+        files.push_back(ResourcePicture(QStringLiteral(":/frames/image%1.jpg").arg(number, 2, 10, QLatin1Char('0'))));
     }
-    return paths;
+    return files;
 }
 
 void BM_DecodeAll31(benchmark::State& state)
 {
-    const std::vector<QString> paths = ResourcePaths();
+    const std::vector<PictureFile> files = FrameSet();
     for (auto _ : state) {
-        std::vector<QImage> images = DecodePictures(paths);
+        std::vector<QImage> images = PictureDecoding(files).Take();
         benchmark::DoNotOptimize(images.data());
     }
     state.SetItemsProcessed(state.iterations() * frame::kCount);
@@ -53,9 +52,9 @@ void BM_DecodeAll31(benchmark::State& state)
 // Decoding plus the conversion to pictures that the window's holders keep.
 void BM_DecodeAll31ToPictures(benchmark::State& state)
 {
-    const std::vector<QString> paths = ResourcePaths();
+    const std::vector<PictureFile> files = FrameSet();
     for (auto _ : state) {
-        std::vector<QImage> images = DecodePictures(paths);
+        std::vector<QImage> images = PictureDecoding(files).Take();
         std::vector<Picture> pictures;
         pictures.reserve(images.size());
         for (QImage& image : images) pictures.push_back(Picture::fromImage(std::move(image)));
@@ -64,54 +63,60 @@ void BM_DecodeAll31ToPictures(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frame::kCount);
 }
 
-// One after another on this thread: what the side-by-side decoding saves.
+// One after another on one thread: what the side-by-side decoding saves.
 void BM_DecodeAll31OneByOne(benchmark::State& state)
 {
-    const std::vector<QString> paths = ResourcePaths();
+    const std::vector<PictureFile> files = FrameSet();
     for (auto _ : state) {
-        std::vector<QImage> images;
-        images.reserve(paths.size());
-        for (const QString& path : paths) {
-            QImage image = QImageReader(path).read();
-            image.convertTo(QImage::Format_RGB32);
-            images.push_back(std::move(image));
-        }
+        std::vector<QImage> images = PictureDecoding(files, 1).Take();
         benchmark::DoNotOptimize(images.data());
     }
     state.SetItemsProcessed(state.iterations() * frame::kCount);
 }
 
-// The whole window as start-up makes it: decoding, holders, panels, label.
-void BM_CreateWindow(benchmark::State& state)
-{
-    for (auto _ : state) {
-        Vardeck_TQX window([](Vardeck_TQX&) {});
-        benchmark::DoNotOptimize(&window);
-    }
-}
-
-// The viewer's window, shown, with the program's start left out so that the
-// benchmark alone changes the pictures.
-class ShownWindow {
+// Opens the window as the program does, and waits until its first activation
+// has given the holders their pictures; the program's start itself is left out.
+class OpenedWindow {
 public:
-    ShownWindow() : window_([](Vardeck_TQX&) {})
+    OpenedWindow() : window_([this](Vardeck_TQX&) { started_ = true; }, Vardeck_TQX::StartDecodingPictures())
     {
-        window_.CentreOnScreen();
-        window_.show();
+        window_.Open();
         QElapsedTimer waited;
         waited.start();
-        while (!(window_.windowHandle() != nullptr && window_.windowHandle()->isExposed()) &&
-               waited.elapsed() < kExposeTimeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        LoadFrames(window_.Frames(), window_.Images(), window_.Picture1());
-        QCoreApplication::processEvents();
+        while (!started_ && waited.elapsed() < kStartTimeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    bool Exposed() const { return window_.windowHandle() != nullptr && window_.windowHandle()->isExposed(); }
+    bool Started() const { return started_; }
     Vardeck_TQX& Window() { return window_; }
 
 private:
+    bool started_ = false;
     Vardeck_TQX window_;
+};
+
+// The whole window as start-up makes it, until its first activation: decoding,
+// holders, panels, label.
+void BM_CreateWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const OpenedWindow opened;
+        if (!opened.Started()) state.SkipWithError("the window was never activated");
+    }
+}
+
+// The viewer's window, opened, with the program's start left out so that the
+// benchmark alone changes the pictures.
+class ShownWindow {
+public:
+    ShownWindow()
+    {
+        LoadFrames(Window().Frames(), Window().Images(), Window().Picture1());
+        QCoreApplication::processEvents();
+    }
+    bool Exposed() { return opened_.Started() && Window().windowHandle() != nullptr && Window().windowHandle()->isExposed(); }
+    Vardeck_TQX& Window() { return opened_.Window(); }
+
+private:
+    OpenedWindow opened_;
 };
 
 // Made on first use, so that the decoding benchmarks run without a window;

@@ -8,17 +8,18 @@
 int main(int argc, char* argv[])
 {
     zentik::PrepareSession();
+    // Needs nothing of Qt's window system, so it goes on while that comes up.
+    // After the session check, which may end the program: no thread runs yet.
+    zentik::PictureDecoding pictures = zentik::Vardeck_TQX::StartDecodingPictures();
     QApplication app(argc, argv);
     zentik::SessionIsUp();
-    // Both take longer than creating and showing the window, and go on beside it.
-    zentik::PictureDecoding pictures = zentik::Vardeck_TQX::StartDecodingPictures();
+    // Takes longer than making and showing the window, and goes on beside it.
     const std::jthread fontList = zentik::StartReadingFontList();
     QApplication::setApplicationName(QStringLiteral(ZENTIK_NAME));
     QApplication::setApplicationVersion(QStringLiteral(ZENTIK_VERSION));
     QApplication::setOrganizationName(QStringLiteral(ZENTIK_COMPANY));
 
     zentik::Vardeck_TQX window([](zentik::Vardeck_TQX& viewer) { zentik::RunViewer(viewer, {}); }, std::move(pictures));
-    window.CentreOnScreen();
-    window.show();
+    window.Open();
     return QApplication::exec();
 }

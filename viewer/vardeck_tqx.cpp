@@ -43,12 +43,6 @@ QString PicturePath(int number)
 
 }  // namespace
 
-Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation)
-    : Vardeck_TQX(std::move(onFirstActivation), StartDecodingPictures())
-{
-    HoldPictures();
-}
-
 Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation, PictureDecoding pictures)
     : CaptionedWindow(QString::fromLatin1(kCaption), layout::kClientArea),
       onFirstActivation_(std::move(onFirstActivation)),
@@ -77,9 +71,15 @@ Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation, PictureDecoding pictures)
 
 PictureDecoding Vardeck_TQX::StartDecodingPictures()
 {
-    std::vector<QString> paths;
-    for (int number = 1; number <= frame::kCount; ++number) paths.push_back(PicturePath(number));
-    return PictureDecoding(std::move(paths));
+    std::vector<PictureFile> files;
+    for (int number = 1; number <= frame::kCount; ++number) files.push_back(ResourcePicture(PicturePath(number)));
+    return PictureDecoding(std::move(files));
+}
+
+void Vardeck_TQX::Open()
+{
+    CentreOnScreen();
+    show();
 }
 
 void Vardeck_TQX::CreateImages()
@@ -87,25 +87,23 @@ void Vardeck_TQX::CreateImages()
     for (int number = 1; number <= frame::kCount; ++number) {
         PicturePanel* panel = PanelOfImage(number);
         QWidget* parent = panel != nullptr ? static_cast<QWidget*>(panel) : &ClientArea();
-        images_[static_cast<std::size_t>(number - 1)] = new ImageHolder(parent);
+        images_[static_cast<std::size_t>(number - 1)] = new ImageHolder(QStringLiteral("Image%1").arg(number), parent);
     }
 }
 
 void Vardeck_TQX::HoldPictures()
 {
-    if (!decoding_) return;
-    const std::vector<QString> paths = decoding_->Paths();
     std::vector<QImage> decoded = decoding_->Take();
+    const std::vector<PictureFile> files = decoding_->Files();
     decoding_.reset();
     for (int number = 1; number <= frame::kCount; ++number) {
         const auto index = static_cast<std::size_t>(number - 1);
-        QImage& image = decoded[index];
-        if (image.isNull()) {
-            RaiseRuntimeError(RuntimeErrorKind::InvalidPicture,
-                              QStringLiteral("Image%1 cannot be decoded from %2").arg(number).arg(paths[index]));
-        }
         ImageHolder& holder = Image(number);
-        holder.Carry(Picture::fromImage(std::move(image)));
+        if (decoded.at(index).isNull()) {
+            RaiseRuntimeError(RuntimeErrorKind::InvalidPicture,
+                              QStringLiteral("%1 cannot be decoded from %2").arg(holder.objectName(), files[index].source));
+        }
+        holder.Carry(std::move(decoded[index]));
         if (PicturePanel* panel = PanelOfImage(number)) PlaceInside(holder, *panel, holder.geometry());
     }
 }

@@ -30,17 +30,14 @@ class Vardeck_TQX : public CaptionedWindow {
 public:
     using Activation = std::function<void(Vardeck_TQX&)>;
 
-    // The holders take their pictures at once.
-    explicit Vardeck_TQX(Activation onFirstActivation);
-    // The pictures may still be decoding; the holders take them when the window
-    // is first activated, before the program's start runs.
-    Vardeck_TQX(Activation onFirstActivation, PictureDecoding pictures);
-
-    // Starts decoding the 31 pictures that the holders carry.
+    // The program's only way to start, in these steps: decoding starts first,
+    // at the very start if it can; the window is made with the pictures that
+    // may still be decoding, and opened; at its first activation the holders
+    // take their pictures, and then the program's start runs.
     static PictureDecoding StartDecodingPictures();
-    // Waits for the pictures and gives each holder its own; a picture that
-    // cannot be decoded raises the run-time error. Does nothing the second time.
-    void HoldPictures();
+    Vardeck_TQX(Activation onFirstActivation, PictureDecoding pictures);
+    // Shown at the centre of its screen.
+    void Open();
 
     PicturePanel& Picture1() { return *picture1_; }
     PicturePanel& Picture2() { return *picture2_; }
@@ -62,6 +59,9 @@ private:
     void WireEvents();
     void StartWhenActiveOnScreen();
     void StartOnce();
+    // Waits for the pictures and gives each holder its own; a picture that
+    // cannot be decoded raises the run-time error.
+    void HoldPictures();
 
     void HandleKeyPress(const std::int16_t& characterCode);
     void TrackMouse(ReportingPanel panel, const float& x, const float& y);

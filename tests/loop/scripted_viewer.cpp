@@ -215,6 +215,8 @@ private:
     static char name[] = "loop_tests";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // In the program's order: the decoding starts before Qt comes up.
+    PictureDecoding pictures = Vardeck_TQX::StartDecodingPictures();
     QApplication app(argc, argv);
 
     int calls = 0;
@@ -234,10 +236,10 @@ private:
         }
         ProcessPendingEvents();
     };
-    Vardeck_TQX viewer([&](Vardeck_TQX& w) { RunViewer(w, services); });
+    Vardeck_TQX viewer([&](Vardeck_TQX& w) { RunViewer(w, services); }, std::move(pictures));
     window = &viewer;
     const Picture1Watch watch(viewer, recordFd);
-    viewer.show();
+    viewer.Open();
     QApplication::exec();
     std::_Exit(EXIT_FAILURE);  // the loop never returns
 }

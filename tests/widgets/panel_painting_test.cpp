@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 
 namespace zentik {
 namespace {
+
+constexpr int kStartTimeoutMs = 5000;
 
 // A colour no picture, frame or background of the program uses.
 constexpr QRgb kUnpainted = 0xff00ff;
@@ -37,7 +40,15 @@ int UnpaintedPixels(QWidget& control, qreal scale)
 
 class PanelPainting : public ::testing::TestWithParam<qreal> {
 protected:
-    Vardeck_TQX window{[](Vardeck_TQX&) {}};
+    // Started as the program starts it; the test then draws by hand.
+    bool started = false;
+    Vardeck_TQX window{[this](Vardeck_TQX&) { started = true; }, Vardeck_TQX::StartDecodingPictures()};
+
+    void SetUp() override
+    {
+        window.Open();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return started; }, kStartTimeoutMs)) << "the program's start never ran";
+    }
 };
 
 TEST_P(PanelPainting, EveryDevicePixelOfAPanelIsPainted)

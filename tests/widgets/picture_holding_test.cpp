@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QCoreApplication>
-#include <QDir>
 #include <QTest>
 
+#include <climits>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/image_holder.h"
 #include "platform/picture_decoding.h"
 #include "viewer/frame_table.h"
 #include "viewer/vardeck_tqx.h"
@@ -19,76 +18,47 @@ namespace {
 
 constexpr int kStartedStatus = 3;     // the program's start ran
 constexpr int kNotEndedStatus = 4;    // nothing ended the program
-constexpr int kActivationTimeoutMs = 5000;
+constexpr int kStartTimeoutMs = 5000;
+// One pixel wider than Qt can hold at 32 bits a pixel, the format that drawing takes.
+constexpr int kWiderThanQtConverts = (INT_MAX - 31) / 32 + 1;
 
 QString ResourcePath(int holder)
 {
     return QStringLiteral(":/frames/image%1.jpg").arg(holder, 2, 10, QLatin1Char('0'));
 }
 
-// A real picture cut off where its compressed data begins: the header reads,
-// the picture does not decode. Written into the build, one file a test: a
-// temporary folder would outlive the death tests' processes, which end at once.
-QString WriteCorruptPicture()
+// The frame set with one holder's picture cut off where its compressed data
+// begins: the header reads, the picture does not decode.
+PictureDecoding DecodingWithCorrupt(int holder)
 {
-    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/corrupt_pictures");
-    EXPECT_TRUE(QDir().mkpath(folder));
-    QString name = QString::fromStdString(std::string(test.test_suite_name()) + "-" + test.name() + "-corrupt.jpg");
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    QFile original(ResourcePath(19));
-    EXPECT_TRUE(original.open(QIODevice::ReadOnly));
-    const QByteArray bytes = original.readAll();
-    const qsizetype startOfScan = bytes.indexOf(QByteArray("\xff\xda", 2));
+    std::vector<PictureFile> files;
+    for (int number = 1; number <= frame::kCount; ++number) files.push_back(ResourcePicture(ResourcePath(number)));
+    PictureFile& corrupt = files[static_cast<std::size_t>(holder - 1)];
+    const qsizetype startOfScan = corrupt.bytes.indexOf(QByteArray("\xff\xda", 2));
     EXPECT_GT(startOfScan, 0);
-    const QString path = folder + QLatin1Char('/') + name;
-    QFile corrupt(path);
-    EXPECT_TRUE(corrupt.open(QIODevice::WriteOnly));
-    corrupt.write(bytes.left(startOfScan));
-    return path;
-}
-
-PictureDecoding DecodingWithCorrupt(int holder, const QString& corruptPath)
-{
-    std::vector<QString> paths;
-    for (int number = 1; number <= frame::kCount; ++number) {
-        paths.push_back(number == holder ? corruptPath : ResourcePath(number));
-    }
-    return PictureDecoding(std::move(paths));
+    corrupt = {QStringLiteral("a corrupt copy"), corrupt.bytes.left(startOfScan)};
+    return PictureDecoding(std::move(files));
 }
 
 class PictureHolding : public ::testing::TestWithParam<int> {};
 
-TEST_P(PictureHolding, AnUndecodablePictureIsARuntimeErrorNamingItsHolder)
+TEST_P(PictureHolding, AnUndecodablePictureEndsTheProgramBeforeItsStartNamingItsHolder)
 {
     const int holder = GetParam();
-    const QString corrupt = WriteCorruptPicture();
-    const std::string expected = "Run-time error: Invalid picture \\(Image" + std::to_string(holder) +
-                                 " cannot be decoded from .*corrupt\\.jpg\\)";
+    const std::string expected =
+        "Run-time error: Invalid picture \\(Image" + std::to_string(holder) + " cannot be decoded from a corrupt copy\\)";
     EXPECT_EXIT(
         {
-            Vardeck_TQX window([](Vardeck_TQX&) {}, DecodingWithCorrupt(holder, corrupt));
-            window.HoldPictures();
+            Vardeck_TQX window([](Vardeck_TQX&) { std::_Exit(kStartedStatus); }, DecodingWithCorrupt(holder));
+            window.Open();
+            // The process ends inside event processing; nothing makes this true.
+            (void)QTest::qWaitFor([] { return false; }, kStartTimeoutMs);
             std::_Exit(kNotEndedStatus);
         },
         ::testing::ExitedWithCode(1), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstTitleAndLast, PictureHolding, ::testing::Values(1, 19, 31));
-
-TEST(PictureHoldingAtStart, AnUndecodablePictureEndsTheProgramBeforeItsStart)
-{
-    const QString corrupt = WriteCorruptPicture();
-    EXPECT_EXIT(
-        {
-            Vardeck_TQX window([](Vardeck_TQX&) { std::_Exit(kStartedStatus); }, DecodingWithCorrupt(19, corrupt));
-            window.show();
-            // The process ends inside event processing; nothing makes this true.
-            (void)QTest::qWaitFor([] { return false; }, kActivationTimeoutMs);
-            std::_Exit(kNotEndedStatus);
-        },
-        ::testing::ExitedWithCode(1), "Invalid picture \\(Image19 cannot be decoded");
-}
 
 TEST(PictureHoldingAtStart, TheProgramsStartFindsEveryHolderCarryingItsPicture)
 {
@@ -104,8 +74,8 @@ TEST(PictureHoldingAtStart, TheProgramsStartFindsEveryHolderCarryingItsPicture)
             }
         },
         Vardeck_TQX::StartDecodingPictures());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, kActivationTimeoutMs));
+    window.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, kStartTimeoutMs));
     ASSERT_EQ(sizes.size(), 31u);
     for (int number = 1; number <= 31; ++number) {
         SCOPED_TRACE("Image" + std::to_string(number));
@@ -114,6 +84,17 @@ TEST(PictureHoldingAtStart, TheProgramsStartFindsEveryHolderCarryingItsPicture)
         EXPECT_FALSE(size.isEmpty());
     }
     EXPECT_EQ(distinct.size(), 31u);
+}
+
+TEST(HolderConversion, APictureThatCannotBeConvertedIsARuntimeErrorNamingItsHolder)
+{
+    EXPECT_EXIT(
+        {
+            ImageHolder holder(QStringLiteral("Image7"), nullptr);
+            holder.Carry(QImage(kWiderThanQtConverts, 1, QImage::Format_Grayscale8));
+            std::_Exit(kNotEndedStatus);
+        },
+        ::testing::ExitedWithCode(1), "Run-time error: Invalid picture \\(Image7 cannot be converted");
 }
 
 }  // namespace

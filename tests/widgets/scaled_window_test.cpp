@@ -31,14 +31,17 @@ void PrintTo(const View& view, std::ostream* out)
     *out << view.name;
 }
 
+constexpr int kStartTimeoutMs = 5000;
+
 class ScaledWindow : public ::testing::TestWithParam<View> {};
 
 TEST_P(ScaledWindow, IsTheWindowEnlarged)
 {
-    Vardeck_TQX window{[](Vardeck_TQX&) {}};
+    bool started = false;
+    Vardeck_TQX window{[&](Vardeck_TQX&) { started = true; }, Vardeck_TQX::StartDecodingPictures()};
+    window.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, kStartTimeoutMs)) << "the program's start never ran";
     LoadFrames(window.Frames(), window.Images(), window.Picture1());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const double scale = window.devicePixelRatio();
     ASSERT_NE(scale, 1.0) << "run with QT_SCALE_FACTOR set to the scale to try";
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -9,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_decoding.h"
 #include "viewer/frame_table.h"
 #include "viewer/layout.h"
 #include "viewer/vardeck_tqx.h"
@@ -25,16 +22,21 @@ QRect InParent(const QWidget& control)
     return control.geometry().translated(-inner);
 }
 
+constexpr int kStartTimeoutMs = 5000;
+
 class ViewerWindow : public ::testing::Test {
 protected:
-    // Shown, but the program's start does nothing: these tests drive it by hand.
-    Vardeck_TQX window{[](Vardeck_TQX&) {}};
+    // Started as the program starts it, but its start only notes that it ran:
+    // these tests drive the window by hand.
+    bool started = false;
+    Vardeck_TQX window{[this](Vardeck_TQX&) { started = true; }, Vardeck_TQX::StartDecodingPictures()};
 
-    void Show()
+    void SetUp() override
     {
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.Open();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return started; }, kStartTimeoutMs)) << "the program's start never ran";
     }
+    void Show() { ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)); }
     void LoadAndShowView0(int phase)
     {
         LoadFrames(window.Frames(), window.Images(), window.Picture1());
@@ -262,6 +264,8 @@ protected:
 
     void SetUp() override
     {
+        ViewerWindow::SetUp();
+        if (HasFatalFailure()) return;
         window.Picture2().SetShown(true);
         Show();
         const auto watch = [this](PicturePanel& panel, const std::string& name) {
@@ -334,46 +338,12 @@ protected:
 TEST(ProgramStart, AWindowNeverActivatedStartsAllTheSameOnceOnScreen)
 {
     bool started = false;
-    Vardeck_TQX window([&](Vardeck_TQX&) { started = true; });
+    Vardeck_TQX window([&](Vardeck_TQX&) { started = true; }, Vardeck_TQX::StartDecodingPictures());
     NoActivation noActivation;
     window.installEventFilter(&noActivation);
-    window.show();
+    window.Open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return started; }, 10000)) << "it waits for an activation that never comes";
-}
-
-TEST(PictureDecoding, ACorruptPictureComesBackNull)
-{
-    QFile real(QStringLiteral(":/frames/image19.jpg"));
-    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
-    const QByteArray whole = real.readAll();
-    QByteArray damagedHeader = whole;
-    damagedHeader[1] = '\x00';  // the start-of-image marker
-    struct Case {
-        const char* what;
-        QByteArray bytes;
-    };
-    const std::vector<Case> cases = {
-        {"cut short in its header", whole.left(300)},
-        {"cut short in its picture data", whole.left(whole.size() / 2)},
-        {"cut short by its last two bytes", whole.left(whole.size() - 2)},
-        {"with a damaged header", damagedHeader},
-    };
-    const QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString path = folder.filePath(QStringLiteral("corrupt.jpg"));
-        QFile corrupt(path);
-        ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(corrupt.write(c.bytes), c.bytes.size());
-        corrupt.close();
-        const std::vector<QImage> images = DecodePictures({QStringLiteral(":/frames/image01.jpg"), path});
-        ASSERT_EQ(images.size(), 2u);
-        EXPECT_EQ(images[0].size(), QSize(900, 600));
-        EXPECT_EQ(images[0].format(), QImage::Format_RGB32);
-        EXPECT_TRUE(images[1].isNull());
-    }
 }
 
 }  // namespace
