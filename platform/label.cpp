@@ -12,7 +12,6 @@ Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent), click
     // A one-pixel border that paintEvent draws: on an enlarged screen a
     // frame's own line stays one screen pixel wide, or strays inside.
     setContentsMargins(1, 1, 1, 1);
-    IndentAsInAFrame();
     setAutoFillBackground(true);
     // Moves are taken, and dropped, here so that they never reach the panel below.
     setMouseTracking(true);
@@ -21,6 +20,7 @@ Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent), click
 void Label::IndentAsInAFrame()
 {
     setIndent(fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
+    indentMeasured_ = true;
 }
 
 void Label::paintEvent(QPaintEvent* event)
@@ -33,8 +33,19 @@ void Label::paintEvent(QPaintEvent* event)
 
 void Label::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange) IndentAsInAFrame();
+    // Measuring a font loads it, which need not hold up the start of the
+    // program: a hidden label measures when it is first shown.
+    if (event->type() == QEvent::FontChange) {
+        indentMeasured_ = false;
+        if (isVisible()) IndentAsInAFrame();
+    }
     QLabel::changeEvent(event);
+}
+
+void Label::showEvent(QShowEvent* event)
+{
+    if (!indentMeasured_) IndentAsInAFrame();
+    QLabel::showEvent(event);
 }
 
 void Label::mouseMoveEvent(QMouseEvent* event)

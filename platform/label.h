@@ -17,11 +17,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     // The text keeps the indent that a label gives it inside a frame.
     void IndentAsInAFrame();
+    bool indentMeasured_ = false;
 };
 
 }  // namespace zentik
