@@ -10,6 +10,7 @@
 #include "platform/placement.h"
 #include "platform/program_end.h"
 #include "platform/runtime_error.h"
+#include "platform/screen_exposure.h"
 #include "viewer/key_commands.h"
 #include "viewer/layout.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 constexpr QRgb kLabelBackground = 0x404040;
 constexpr double kLabelPointSize = 9.75;
-constexpr std::chrono::milliseconds kActivationWait{1000};  // from the first expose, if no activation comes
+constexpr std::chrono::milliseconds kActivationWait{1000};  // from the first time on screen, if no activation comes
 
 QFont LabelFont()
 {
@@ -132,6 +133,7 @@ void Vardeck_TQX::WireEvents()
     };
     label1_->clicks.onClick = [this] { NextView(); };
     label1_->clicks.onDblClick = [this] { QuitViewer(); };
+    screenExposure_ = new ScreenExposure(*this);
     // Without its window the program would count on unseen, out of reach of Esc.
     (new OutsideDestroyReports(*this))->onDestroyed = [] {
         EndProgramWithError("the window was destroyed by another program");
@@ -155,8 +157,8 @@ void Vardeck_TQX::showEvent(QShowEvent* event)
 
 bool Vardeck_TQX::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && !exposed_) {
-        exposed_ = true;
+    if (event->type() == QEvent::Expose && watched == windowHandle() && !onScreen_ && screenExposure_->Seen()) {
+        onScreen_ = true;
         // Qt asks for the activation as the window appears, and gets it from
         // the window manager or, without one, by taking the focus itself.
         // Should none come, being on screen a while starts the program.
@@ -170,10 +172,10 @@ bool Vardeck_TQX::eventFilter(QObject* watched, QEvent* event)
 
 void Vardeck_TQX::StartWhenActiveOnScreen()
 {
-    // The title needs the window on screen; and as the start-up delay takes
-    // no events, an activation not taken before it would leave the caption
-    // bar inactive through the title.
-    if (exposed_ && activated_) StartOnce();
+    // The start-up delay takes no events: the window must be on screen
+    // before it, as the window system would not have it drawn again, and
+    // the activation taken, or the caption bar stays inactive through the title.
+    if (onScreen_ && activated_) StartOnce();
 }
 
 void Vardeck_TQX::StartOnce()

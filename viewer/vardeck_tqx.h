@@ -19,6 +19,8 @@
 
 namespace zentik {
 
+class ScreenExposure;
+
 extern const char* const kCaption;
 extern const char* const kLabelText;
 
@@ -76,7 +78,8 @@ private:
     Label* label1_;
     std::array<ImageHolder*, frame::kCount> images_{};
     std::optional<PictureDecoding> decoding_;
-    bool exposed_ = false;
+    ScreenExposure* screenExposure_ = nullptr;
+    bool onScreen_ = false;
     bool activated_ = false;
     QTimer activationWait_;
     bool started_ = false;

@@ -23,6 +23,7 @@ std::string ManagerName(XSession::Manager manager)
     case XSession::Manager::Openbox: return "Openbox";
     case XSession::Manager::Icewm: return "Icewm";
     case XSession::Manager::Fluxbox: return "Fluxbox";
+    case XSession::Manager::LateFrame: return "LateFrame";
     }
     return "?";
 }
@@ -124,6 +125,23 @@ INSTANTIATE_TEST_SUITE_P(Managers, LoadedCaption,
                          [](const testing::TestParamInfo<XSession::Manager>& info) {
                              return ManagerName(info.param);
                          });
+
+// This manager shows the window's frame only well after mapping the window
+// inside it and offering it the focus: what is drawn before then never
+// reaches the screen, and the title hold takes no events to draw it again.
+TEST_F(Desktop, AWindowFramedLateHoldsTheTitleWholeWithAnActiveCaptionBar)
+{
+    ASSERT_TRUE(Launch(XSession::Manager::LateFrame));
+    ASSERT_TRUE(WaitForScene(Scene::Title, 5000ms));
+    // Drawn again only when the hold ends, the title would show for a moment.
+    EXPECT_TRUE(Holds(
+        [&](const Shown& s) {
+            const QRgb corner = lastCapture_.pixel(place::kWindow.width() - 1, place::kWindow.height() - 1);
+            return s.scene == Scene::Title && Near(lastCapture_.pixel(kCaptionLeftEnd), kActiveCaptionLeft) &&
+                   Near(corner, kFrameDarkShadow);
+        },
+        500ms, "the title, in a window drawn whole with an active caption bar"));
+}
 
 TEST_F(Desktop, WithoutWindowManagerKeysActWithThePointerOutside)
 {

@@ -131,6 +131,7 @@ void XSession::StartManager(Manager manager, const std::string& logDir)
     case Manager::Openbox: command = {"openbox", "--sm-disable"}; break;
     case Manager::Icewm: command = {"icewm"}; break;
     case Manager::Fluxbox: command = {"fluxbox"}; break;
+    case Manager::LateFrame: command = {E2E_LATE_FRAME_MANAGER}; break;
     case Manager::Absent: return;
     }
     ChildProcess::Options options;
@@ -139,7 +140,8 @@ void XSession::StartManager(Manager manager, const std::string& logDir)
     const std::string home = logDir + "/manager-home";
     std::filesystem::create_directories(home);
     options.env["HOME"] = home;
-    options.outputFile = logDir + "/" + command.front() + ".log";
+    const std::string name = std::filesystem::path(command.front()).filename().string();
+    options.outputFile = logDir + "/" + name + ".log";
     manager_ = std::make_unique<ChildProcess>(command, options);
     const Window root = DefaultRootWindow(display_);
     const Clock::time_point deadline = Clock::now() + kManagerStartLimit;
@@ -148,7 +150,7 @@ void XSession::StartManager(Manager manager, const std::string& logDir)
         if (!manager_->Running()) break;
         std::this_thread::sleep_for(milliseconds(20));
     }
-    throw std::runtime_error(command.front() + " did not take over the display; its output:\n" +
+    throw std::runtime_error(name + " did not take over the display; its output:\n" +
                              ReadFile(options.outputFile));
 }
 

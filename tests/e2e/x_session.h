@@ -31,7 +31,9 @@ struct SizeHints {
 // manager, and a client connection to it for reading the screen and windows.
 class XSession {
 public:
-        enum class Manager { Absent, Openbox, Icewm, Fluxbox };
+    // LateFrame: the suite's own manager, which shows a window's frame only
+    // well after mapping the window inside it.
+    enum class Manager { Absent, Openbox, Icewm, Fluxbox, LateFrame };
 
     // Fails with a message (std::runtime_error) when the server cannot start.
     XSession(Manager manager, const std::string& logDir, QSize screenSize = kScreenSize);
