@@ -72,9 +72,14 @@ Vardeck_TQX::Vardeck_TQX(Activation onFirstActivation, PictureDecoding pictures)
 
 PictureDecoding Vardeck_TQX::StartDecodingPictures()
 {
+    return PictureDecoding(PictureFiles());
+}
+
+std::vector<PictureFile> Vardeck_TQX::PictureFiles()
+{
     std::vector<PictureFile> files;
     for (int number = 1; number <= frame::kCount; ++number) files.push_back(ResourcePicture(PicturePath(number)));
-    return PictureDecoding(std::move(files));
+    return files;
 }
 
 void Vardeck_TQX::Open()

@@ -37,6 +37,8 @@ public:
     // may still be decoding, and opened; at its first activation the holders
     // take their pictures, and then the program's start runs.
     static PictureDecoding StartDecodingPictures();
+    // The pictures the holders carry, in the holders' order, as the program carries them.
+    static std::vector<PictureFile> PictureFiles();
     Vardeck_TQX(Activation onFirstActivation, PictureDecoding pictures);
     // Shown at the centre of its screen.
     void Open();

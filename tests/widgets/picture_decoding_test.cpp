@@ -7,21 +7,10 @@
 
 #include "platform/picture_decoding.h"
 #include "viewer/frame_table.h"
+#include "viewer/vardeck_tqx.h"
 
 namespace zentik {
 namespace {
-
-QString ResourcePath(int holder)
-{
-    return QStringLiteral(":/frames/image%1.jpg").arg(holder, 2, 10, QLatin1Char('0'));
-}
-
-std::vector<PictureFile> FrameSet()
-{
-    std::vector<PictureFile> files;
-    for (int number = 1; number <= frame::kCount; ++number) files.push_back(ResourcePicture(ResourcePath(number)));
-    return files;
-}
 
 // What the program showed before it decoded the pictures itself: Qt's own
 // JPEG reader, in the format that drawing takes.
@@ -35,12 +24,14 @@ QImage DecodedByQt(const QString& path)
 TEST(PictureDecoding, EveryFrameComesOutPixelForPixelAsQtsJpegReaderGivesIt)
 {
     // The decoding is gone before the pictures are read: they keep their memory.
-    const std::vector<QImage> decoded = PictureDecoding(FrameSet()).Take();
+    const std::vector<PictureFile> files = Vardeck_TQX::PictureFiles();
+    const std::vector<QImage> decoded = PictureDecoding(files).Take();
     ASSERT_EQ(decoded.size(), std::size_t{frame::kCount});
     for (int number = 1; number <= frame::kCount; ++number) {
         SCOPED_TRACE("Image" + std::to_string(number));
-        const QImage& ours = decoded[static_cast<std::size_t>(number - 1)];
-        const QImage reference = DecodedByQt(ResourcePath(number));
+        const auto index = static_cast<std::size_t>(number - 1);
+        const QImage& ours = decoded[index];
+        const QImage reference = DecodedByQt(files[index].source);
         ASSERT_FALSE(reference.isNull());
         ASSERT_EQ(ours.size(), reference.size());
         ASSERT_EQ(ours.format(), QImage::Format_RGB32);
@@ -60,7 +51,10 @@ TEST(PictureDecoding, EveryFrameComesOutPixelForPixelAsQtsJpegReaderGivesIt)
 
 TEST(PictureDecoding, ACorruptPictureComesBackNull)
 {
-    const QByteArray whole = ResourcePicture(ResourcePath(19)).bytes;
+    const std::vector<PictureFile> frames = Vardeck_TQX::PictureFiles();
+    const PictureFile& first = frames.front();
+    const PictureFile& tenth = frames[9];
+    const QByteArray whole = frames[18].bytes;
     ASSERT_FALSE(whole.isEmpty());
     QByteArray damagedHeader = whole;
     damagedHeader[1] = '\x00';  // the start-of-image marker
@@ -81,14 +75,11 @@ TEST(PictureDecoding, ACorruptPictureComesBackNull)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", threads: " + std::to_string(threads));
             const std::vector<QImage> images =
-                PictureDecoding({ResourcePicture(ResourcePath(1)), PictureFile{QStringLiteral("corrupt"), c.bytes},
-                                 ResourcePicture(ResourcePath(10))},
-                                threads)
-                    .Take();
+                PictureDecoding({first, PictureFile{QStringLiteral("corrupt"), c.bytes}, tenth}, threads).Take();
             ASSERT_EQ(images.size(), 3u);
             EXPECT_TRUE(images[1].isNull());
-            EXPECT_EQ(images[0], DecodedByQt(ResourcePath(1)));
-            EXPECT_EQ(images[2], DecodedByQt(ResourcePath(10)));
+            EXPECT_EQ(images[0], DecodedByQt(first.source));
+            EXPECT_EQ(images[2], DecodedByQt(tenth.source));
         }
     }
 }

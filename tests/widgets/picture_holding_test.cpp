@@ -10,7 +10,6 @@
 
 #include "platform/image_holder.h"
 #include "platform/picture_decoding.h"
-#include "viewer/frame_table.h"
 #include "viewer/vardeck_tqx.h"
 
 namespace zentik {
@@ -22,17 +21,11 @@ constexpr int kStartTimeoutMs = 5000;
 // One pixel wider than Qt can hold at 32 bits a pixel, the format that drawing takes.
 constexpr int kWiderThanQtConverts = (INT_MAX - 31) / 32 + 1;
 
-QString ResourcePath(int holder)
-{
-    return QStringLiteral(":/frames/image%1.jpg").arg(holder, 2, 10, QLatin1Char('0'));
-}
-
 // The frame set with one holder's picture cut off where its compressed data
 // begins: the header reads, the picture does not decode.
 PictureDecoding DecodingWithCorrupt(int holder)
 {
-    std::vector<PictureFile> files;
-    for (int number = 1; number <= frame::kCount; ++number) files.push_back(ResourcePicture(ResourcePath(number)));
+    std::vector<PictureFile> files = Vardeck_TQX::PictureFiles();
     PictureFile& corrupt = files[static_cast<std::size_t>(holder - 1)];
     const qsizetype startOfScan = corrupt.bytes.indexOf(QByteArray("\xff\xda", 2));
     EXPECT_GT(startOfScan, 0);
